@@ -1,0 +1,41 @@
+# The two commands of the README: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: run test deps build test-main test-asan test-tsan bench clean
+
+run: build
+	@scripts/run.sh build/bin
+
+test: test-main test-asan test-tsan
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS)
+
+test-main: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# The library's unit tests again, with address, leak and undefined-behaviour checks.
+test-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELVRML_LIBRARY_ONLY=ON \
+	  -DKELVRML_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# Writing documents on several threads at once, under the thread checker.
+test-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVRML_LIBRARY_ONLY=ON \
+	  -DKELVRML_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS) --target kelvrml_thread_tests
+	ctest --test-dir build-tsan --output-on-failure -L threads
+
+bench: build
+	scripts/bench.sh
+
+clean:
+	rm -rf build build-asan build-tsan

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Starts the examples window, or says why it cannot.
+set -eu
+bin=$1
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "The examples window needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)."
+  if [ -x "$bin/kel_vrml_scene" ]; then
+    out=$(pwd)/out/scenes
+    mkdir -p "$out"
+    for id in 2 12 22 32 42; do
+      "$bin/kel_vrml_scene" "$id" > "$out/vrml$id.wrl"
+    done
+    echo "The example scenes were written to $out instead."
+  fi
+  exit 0
+fi
+exec "$bin/kel_vrml_test"

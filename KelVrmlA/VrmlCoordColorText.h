@@ -1,0 +1,85 @@
+#pragma once
+// Coordinate and Color nodes (the point and color lists of a geometry), and
+// the Text node with its font style.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "KelVrmlA/VrmlNode.h"
+#include "KelVrmlA/VrmlValues.h"
+
+namespace KelVrmlA {
+
+class TVrmlCoordinate : public TKelVrmlSFNode {
+ public:
+  TVrmlCoordinate();
+  // Created empty on the first call.
+  TKelVrmlMFVec3F* GetPoint();
+  // Writes nothing while the list is missing or empty.
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+ private:
+  std::unique_ptr<TKelVrmlMFVec3F> point_;
+};
+
+class TVRMLColor : public TKelVrmlSFNode {
+ public:
+  TVRMLColor();
+  // Created empty on the first call.
+  TKelVRMLMFColor* GetColor();
+  // Writes nothing while the list is missing or empty.
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+ private:
+  std::unique_ptr<TKelVRMLMFColor> color_;
+};
+
+enum class TVrmlFontStyleKind : std::uint8_t { Plain, Bold, Italic, BoldItalic };
+enum class TVrmlJustify : std::uint8_t { First, Begin, Middle, End };
+
+// Bits of TVRMLFontStyle::Family.
+namespace FontFamily {
+constexpr std::uint8_t Sans = 1;
+constexpr std::uint8_t Serif = 2;
+constexpr std::uint8_t Typewriter = 4;
+}  // namespace FontFamily
+
+class TVRMLFontStyle : public TKelVrmlSFNode {
+ public:
+  TVRMLFontStyle();
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+  bool TopToBottom = true;
+  bool LeftToRight = true;
+  bool Horizontal = true;
+  double Size = 1;
+  double Spacing = 1;
+  // Written quoted when not empty, e.g. "en".
+  std::string Language;
+  TVrmlFontStyleKind Style = TVrmlFontStyleKind::Plain;
+  // A set of FontFamily bits; empty writes no family.
+  std::uint8_t Family = 0;
+  TVrmlJustify MajorJustify = TVrmlJustify::Begin;
+  TVrmlJustify MinorJustify = TVrmlJustify::First;
+};
+
+class TVrmlText : public TKelVrmlSFNode {
+ public:
+  TVrmlText();
+  ~TVrmlText() override;
+  // Each created on the first call.
+  TKelVRMLMFString* GetString();
+  TVRMLFontStyle* GetFontStyle();
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+  // No getter: a caller who assigns one hands it over.
+  std::unique_ptr<TKelVRMLMFFloat> Length;
+  double MaxExtent = 0;
+
+ private:
+  std::unique_ptr<TKelVRMLMFString> string_;
+  std::unique_ptr<TVRMLFontStyle> fontStyle_;
+};
+
+}  // namespace KelVrmlA

@@ -1,0 +1,55 @@
+#pragma once
+// Number forms and the process-wide output settings shared by every writer.
+
+#include <cstdint>
+#include <string>
+
+namespace KelVrmlA {
+
+// Written in front of every field item, children field and closing brace.
+// Empty unless a caller sets it.
+extern std::string VrmlLineBreak;
+
+// Decimal separator of numbers written outside a document. Taken from the
+// user's locale at start ('.' when the locale gives none). A document always
+// writes '.', whatever this holds.
+extern char DecimalSeparator;
+
+// Significant digits of the plain and short forms (1 to 17; values outside
+// count as the nearest bound). At 2 every text is the library's classic one.
+extern int VrmlPrecision;
+
+// Plain form: "%.2g"-like, halves rounded away from zero, 1.5E2 style
+// exponents outside 0.0001 to below 10^precision.
+std::string FormatPlain(double value);
+
+// Short form: the plain form without the leading zero of "0.": 0.5 gives .5.
+std::string FloatToVrml(double value);
+
+namespace detail {
+
+// The separator in force on this thread: '.' while a document is written.
+char CurrentDecimalSeparator();
+int CurrentPrecision();
+
+// Appends to out; the separator and precision are passed in so a writer
+// reads the settings once, not per number.
+void AppendPlain(std::string& out, double value, char separator, int precision);
+void AppendShort(std::string& out, double value, char separator, int precision);
+void AppendInt(std::string& out, std::int32_t value);
+
+// Makes this thread write '.' until destroyed, without touching the
+// process-wide DecimalSeparator that other threads read.
+class ScopedFullStop {
+ public:
+  ScopedFullStop();
+  ~ScopedFullStop();
+  ScopedFullStop(const ScopedFullStop&) = delete;
+  ScopedFullStop& operator=(const ScopedFullStop&) = delete;
+
+ private:
+  char saved_;
+};
+
+}  // namespace detail
+}  // namespace KelVrmlA

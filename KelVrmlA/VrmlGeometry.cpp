@@ -1,0 +1,217 @@
+#include "KelVrmlA/VrmlGeometry.h"
+
+#include "KelVrmlA/VrmlCoordColorText.h"
+
+namespace KelVrmlA {
+
+namespace {
+
+void AppendFlagFalse(VrmlWriter& out, bool flag, std::string_view literal) {
+  if (!flag) {
+    out.Field(literal);
+    out.Put("FALSE");
+  }
+}
+
+void AppendList(VrmlWriter& out, const TKelVRMLMFType* list, std::string_view literal) {
+  if (list != nullptr) {
+    out.Field(literal);
+    list->AppendText(out);
+  }
+}
+
+void AppendNode(VrmlWriter& out, const TKelVrmlSFNode* node, std::string_view literal) {
+  if (node != nullptr) {
+    out.Field(literal);
+    node->AppendText(out);
+  }
+}
+
+}  // namespace
+
+TKelVRMLGeometry::TKelVRMLGeometry() {
+  ValidChild = false;
+  SetKind(TVrmlGeometryKind::Box);
+}
+
+TKelVRMLGeometry::~TKelVRMLGeometry() = default;
+
+void TKelVRMLGeometry::SetKind(TVrmlGeometryKind kind) {
+  kind_ = kind;
+  switch (kind) {
+    case TVrmlGeometryKind::Box:
+      GetSize()->SetValue(2, 2, 2);
+      SetNodeType("Box");
+      break;
+    case TVrmlGeometryKind::Cone:
+      SetNodeType("Cone");
+      Radius = 1;
+      Height = 2;
+      Side = true;
+      Bottom = true;
+      break;
+    case TVrmlGeometryKind::Cylinder:
+      SetNodeType("Cylinder");
+      Radius = 1;
+      Height = 2;
+      Side = true;
+      Top = true;
+      Bottom = true;
+      break;
+    case TVrmlGeometryKind::ElevationGrid:
+      SetNodeType("ElevationGrid");
+      ColorPerVertex = true;
+      Ccw = true;
+      CreaseAngle = 0;
+      NormalPerVertex = true;
+      Solid = true;
+      ZDimension = 0;
+      XDimension = 0;
+      XSpacing = 1;
+      ZSpacing = 1;
+      break;
+    case TVrmlGeometryKind::Extrusion: SetNodeType("Extrusion"); break;
+    case TVrmlGeometryKind::IndexedFaceSet:
+      SetNodeType("IndexedFaceSet");
+      ColorPerVertex = true;
+      Ccw = true;
+      CreaseAngle = 0;
+      NormalPerVertex = true;
+      Solid = true;
+      break;
+    case TVrmlGeometryKind::IndexedLineSet:
+      SetNodeType("IndexedLineSet");
+      ColorPerVertex = true;
+      break;
+    case TVrmlGeometryKind::PointSet: SetNodeType("PointSet"); break;
+    case TVrmlGeometryKind::Sphere:
+      SetNodeType("Sphere");
+      Radius = 1;
+      break;
+    case TVrmlGeometryKind::Text: SetNodeType("Text"); break;
+  }
+}
+
+TKelVrmlSFVec3F* TKelVRMLGeometry::GetSize() {
+  if (!size_) size_ = std::make_unique<TKelVrmlSFVec3F>();
+  return size_.get();
+}
+
+TVRMLColor* TKelVRMLGeometry::GetColor() {
+  if (!color_) color_ = std::make_unique<TVRMLColor>();
+  return color_.get();
+}
+
+TVrmlCoordinate* TKelVRMLGeometry::GetCoord() {
+  if (!coord_) coord_ = std::make_unique<TVrmlCoordinate>();
+  return coord_.get();
+}
+
+TKelVRMLMFInt32* TKelVRMLGeometry::GetCoordIndex() {
+  if (!coordIndex_) coordIndex_ = std::make_unique<TKelVRMLMFInt32>();
+  return coordIndex_.get();
+}
+
+TKelVRMLMFFloat* TKelVRMLGeometry::GetHeight() {
+  if (!height_) height_ = std::make_unique<TKelVRMLMFFloat>();
+  return height_.get();
+}
+
+void TKelVRMLGeometry::AppendColorAndCoord(VrmlWriter& out) const {
+  AppendNode(out, color_.get(), " color ");
+  AppendNode(out, coord_.get(), " coord ");
+}
+
+// The flags that ElevationGrid and IndexedFaceSet share, in their order.
+void TKelVRMLGeometry::AppendFaceFlags(VrmlWriter& out) const {
+  AppendFlagFalse(out, Ccw, " ccw ");
+  AppendFlagFalse(out, ColorPerVertex, " colorPerVertex ");
+  AppendFlagFalse(out, Solid, " solid ");
+  AppendFlagFalse(out, NormalPerVertex, " normalPerVertex ");
+  if (CreaseAngle != 0) {
+    out.Field(" creaseAngle ");
+    out.Plain(CreaseAngle);
+  }
+}
+
+void TKelVRMLGeometry::AppendFieldsText(VrmlWriter& out) const {
+  switch (kind_) {
+    case TVrmlGeometryKind::Box:
+      if (size_) {
+        out.Field(" size ");
+        out.Plain(size_->X);
+        out.Put(' ');
+        out.Plain(size_->Y);
+        out.Put(' ');
+        out.Plain(size_->Z);
+      }
+      break;
+    case TVrmlGeometryKind::Cone:
+      if (Radius != 1) {
+        out.Field(" bottomRadius ");
+        out.Plain(Radius);
+      }
+      if (Height != 2) {
+        out.Field(" height ");
+        out.Plain(Height);
+      }
+      AppendFlagFalse(out, Side, " side ");
+      AppendFlagFalse(out, Bottom, " bottom ");
+      break;
+    case TVrmlGeometryKind::Cylinder:
+      if (Radius != 1) {
+        out.Field(" radius ");
+        out.Plain(Radius);
+      }
+      if (Height != 2) {
+        out.Field(" height ");
+        out.Plain(Height);
+      }
+      AppendFlagFalse(out, Side, " side ");
+      AppendFlagFalse(out, Top, " top ");
+      AppendFlagFalse(out, Bottom, " bottom ");
+      break;
+    case TVrmlGeometryKind::ElevationGrid:
+      if (XDimension == 0 || ZDimension == 0) break;
+      out.Field(" xDimension ");
+      out.Int(XDimension);
+      out.Put(" zDimension ");
+      out.Int(ZDimension);
+      out.Put(" xSpacing ");
+      out.Plain(XSpacing);
+      out.Put(" zSpacing ");
+      out.Plain(ZSpacing);
+      out.Put(' ');
+      AppendNode(out, color_.get(), " color ");
+      AppendNode(out, Normal.get(), " normal ");
+      AppendFaceFlags(out);
+      AppendList(out, height_.get(), " height ");
+      break;
+    case TVrmlGeometryKind::IndexedFaceSet:
+      AppendColorAndCoord(out);
+      AppendList(out, coordIndex_.get(), " coordIndex ");
+      AppendList(out, ColorIndex.get(), " colorIndex ");
+      AppendNode(out, Normal.get(), " normal ");
+      AppendFaceFlags(out);
+      AppendList(out, NormalIndex.get(), " normalIndex ");
+      AppendList(out, TexCoordIndex.get(), " texCoordIndex ");
+      break;
+    case TVrmlGeometryKind::IndexedLineSet:
+      AppendColorAndCoord(out);
+      AppendList(out, coordIndex_.get(), " coordIndex ");
+      AppendList(out, ColorIndex.get(), " colorIndex ");
+      AppendFlagFalse(out, ColorPerVertex, " colorPerVertex ");
+      break;
+    case TVrmlGeometryKind::PointSet: AppendColorAndCoord(out); break;
+    case TVrmlGeometryKind::Sphere:
+      if (Radius != 1) {
+        out.Field(" radius ");
+        out.Plain(Radius);
+      }
+      break;
+    case TVrmlGeometryKind::Extrusion:
+    case TVrmlGeometryKind::Text: break;
+  }
+}
+
+}  // namespace KelVrmlA

@@ -1,0 +1,82 @@
+#pragma once
+// One geometry node class for the ten VRML geometry kinds.
+
+#include <cstdint>
+#include <memory>
+
+#include "KelVrmlA/VrmlNode.h"
+#include "KelVrmlA/VrmlValues.h"
+
+namespace KelVrmlA {
+
+class TVRMLColor;
+class TVrmlCoordinate;
+
+enum class TVrmlGeometryKind : std::uint8_t {
+  Box,
+  Cone,
+  Cylinder,
+  ElevationGrid,
+  Extrusion,
+  IndexedFaceSet,
+  IndexedLineSet,
+  PointSet,
+  Sphere,
+  Text,
+};
+
+// Holds the fields of every kind side by side; the kind chooses the keyword,
+// the defaults set by SetKind and the fields that are written.
+class TKelVRMLGeometry : public TKelVrmlSFNode {
+ public:
+  TKelVRMLGeometry();
+  ~TKelVRMLGeometry() override;
+
+  // Sets the keyword and the kind's VRML defaults; other fields keep their
+  // values.
+  void SetKind(TVrmlGeometryKind kind);
+  TVrmlGeometryKind Kind() const { return kind_; }
+
+  // Sub-objects, each created empty on the first call (the Box size as 0 0 0
+  // if it is missing).
+  TKelVrmlSFVec3F* GetSize();
+  TVRMLColor* GetColor();
+  TVrmlCoordinate* GetCoord();
+  TKelVRMLMFInt32* GetCoordIndex();
+  TKelVRMLMFFloat* GetHeight();
+
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+  bool Side = false;
+  bool Bottom = false;
+  bool Top = false;
+  double Height = 0;
+  double Radius = 0;
+  bool ColorPerVertex = false;
+  // Fields without a getter: a caller who assigns one hands it over.
+  std::unique_ptr<TKelVRMLMFInt32> ColorIndex;
+  std::unique_ptr<TKelVRMLMFInt32> NormalIndex;
+  std::unique_ptr<TKelVrmlSFNode> Normal;
+  bool NormalPerVertex = false;
+  bool Ccw = false;
+  bool Solid = false;
+  double CreaseAngle = 0;
+  std::unique_ptr<TKelVRMLMFInt32> TexCoordIndex;
+  double ZSpacing = 0;
+  double XSpacing = 0;
+  std::int32_t ZDimension = 0;
+  std::int32_t XDimension = 0;
+
+ private:
+  void AppendColorAndCoord(VrmlWriter& out) const;
+  void AppendFaceFlags(VrmlWriter& out) const;
+
+  TVrmlGeometryKind kind_ = TVrmlGeometryKind::Box;
+  std::unique_ptr<TKelVrmlSFVec3F> size_;
+  std::unique_ptr<TVRMLColor> color_;
+  std::unique_ptr<TVrmlCoordinate> coord_;
+  std::unique_ptr<TKelVRMLMFInt32> coordIndex_;
+  std::unique_ptr<TKelVRMLMFFloat> height_;
+};
+
+}  // namespace KelVrmlA

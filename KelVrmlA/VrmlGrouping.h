@@ -1,0 +1,80 @@
+#pragma once
+// Grouping nodes: the base with bounding box and child factories, and
+// Group, Transform and Anchor.
+
+#include <memory>
+#include <string>
+
+#include "KelVrmlA/VrmlNode.h"
+#include "KelVrmlA/VrmlValues.h"
+
+namespace KelVrmlA {
+
+class TVrmlGroup;
+class TVrmlShape;
+class TVrmlText;
+class TVrmlTransform;
+class TVrmlViewpoint;
+
+class TKelVRMLMFNode1 : public TKelVrmlMFNode {
+ public:
+  TKelVRMLMFNode1();
+  ~TKelVRMLMFNode1() override;
+
+  // Child factories: create, append as the last child and return the node.
+  TVrmlGroup* AddGroup();
+  TVrmlShape* AddShape();
+  TVrmlText* AddText();
+  TVrmlTransform* AddTransform();
+  TVrmlViewpoint* AddViewpoint();
+
+  // The bounding box text (plain number form).
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+  // No library operation creates these; a caller who assigns one hands it over.
+  std::unique_ptr<TKelVrmlSFVec3F> BBoxCenter;
+  std::unique_ptr<TKelVrmlSFVec3F> BBoxSize;
+};
+
+class TVrmlGroup : public TKelVRMLMFNode1 {
+ public:
+  TVrmlGroup();
+};
+
+// Values exist only once asked for, and then are always written.
+class TVrmlTransform : public TKelVRMLMFNode1 {
+ public:
+  TVrmlTransform();
+  ~TVrmlTransform() override;
+  TKelVRMLSFRotation* GetRotation();  // axis 0 0 1, angle 0 at first
+  TKelVrmlSFVec3F* GetScale();        // 1 1 1 at first
+  TKelVrmlSFVec3F* GetTranslation();  // 0 0 0 at first
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+  // No getters: a caller who assigns one hands it over.
+  std::unique_ptr<TKelVrmlSFVec3F> Center;
+  std::unique_ptr<TKelVRMLSFRotation> ScaleOrientation;
+
+ private:
+  std::unique_ptr<TKelVrmlSFVec3F> scale_;
+  std::unique_ptr<TKelVrmlSFVec3F> translation_;
+  std::unique_ptr<TKelVRMLSFRotation> rotation_;
+};
+
+// Writes no fields at all until GetUrl has been called.
+class TVrmlAnchor : public TKelVRMLMFNode1 {
+ public:
+  TVrmlAnchor();
+  ~TVrmlAnchor() override;
+  TKelVRMLMFString* GetParameter();
+  TKelVRMLMFString* GetUrl();
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+  std::string Description;
+
+ private:
+  std::unique_ptr<TKelVRMLMFString> parameter_;
+  std::unique_ptr<TKelVRMLMFString> url_;
+};
+
+}  // namespace KelVrmlA

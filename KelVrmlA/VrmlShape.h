@@ -1,0 +1,80 @@
+#pragma once
+// The visible object: shape, appearance, material and texture.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "KelVrmlA/VrmlNode.h"
+#include "KelVrmlA/VrmlValues.h"
+
+namespace KelVrmlA {
+
+class TKelVRMLGeometry;
+class TVrmlAppearance;
+class TVrmlMaterial;
+class TKelVRMLTexture;
+
+class TVrmlShape : public TKelVrmlSFNode {
+ public:
+  TVrmlShape();
+  ~TVrmlShape() override;
+  // Created on the first call, the same object afterwards.
+  TVrmlAppearance* GetAppearance();
+  // Starts as a Box of size 2 2 2.
+  TKelVRMLGeometry* GetGeometry();
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+ private:
+  std::unique_ptr<TVrmlAppearance> appearance_;
+  std::unique_ptr<TKelVRMLGeometry> geometry_;
+};
+
+class TVrmlAppearance : public TKelVrmlSFNode {
+ public:
+  TVrmlAppearance();
+  ~TVrmlAppearance() override;
+  TVrmlMaterial* GetMaterial();
+  // An ImageTexture with an empty url at first.
+  TKelVRMLTexture* GetTexture();
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+ private:
+  std::unique_ptr<TVrmlMaterial> material_;
+  std::unique_ptr<TKelVRMLTexture> texture_;
+};
+
+// Fields are written only where they differ from the VRML defaults.
+class TVrmlMaterial : public TKelVrmlSFNode {
+ public:
+  TVrmlMaterial();
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+  double Transparency = 0;
+  double Shininess = 0.2;
+  TKelVRMLSFColor EmissiveColor{0, 0, 0};
+  TKelVRMLSFColor SpecularColor{0, 0, 0};
+  TKelVRMLSFColor DiffuseColor{0.8, 0.8, 0.8};
+  double AmbientIntensity = 0.2;
+};
+
+enum class TVrmlTextureKind : std::uint8_t { ImageTexture, MovieTexture, PixelTexture };
+
+class TKelVRMLTexture : public TKelVrmlSFNode {
+ public:
+  TKelVRMLTexture();
+  // Chooses the node keyword; the fields are written the same for every kind.
+  void SetTextureKind(TVrmlTextureKind kind);
+  TVrmlTextureKind TextureKind() const { return kind_; }
+  void AppendFieldsText(VrmlWriter& out) const override;
+
+  bool RepeatS = true;
+  bool RepeatT = true;
+  // The texture's one address; nothing is written while it is empty.
+  std::string Url;
+
+ private:
+  TVrmlTextureKind kind_ = TVrmlTextureKind::ImageTexture;
+};
+
+}  // namespace KelVrmlA

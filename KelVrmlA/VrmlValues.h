@@ -1,0 +1,184 @@
+#pragma once
+// Field values: single vectors, rotations and colors, and the value lists.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KelVrmlA/VrmlErrors.h"
+#include "KelVrmlA/VrmlWriter.h"
+
+namespace KelVrmlA {
+
+class TKelVrmlSFVec3F {
+ public:
+  explicit TKelVrmlSFVec3F(double x = 0, double y = 0, double z = 0) : X(x), Y(y), Z(z) {}
+  void SetValue(double x, double y, double z);
+  std::string GetText() const;  // short forms: .5 -20 1.5E2
+  void AppendText(VrmlWriter& out) const;
+
+  double X, Y, Z;
+};
+
+// An axis whose components stay within -1..1 and an angle in radians.
+class TKelVRMLSFRotation {
+ public:
+  explicit TKelVRMLSFRotation(double x = 0, double y = 0, double z = 0, double angle = 0);
+  void SetValue(double x, double y, double z, double angle);
+  // Each keeps the old component for a value outside -1..1 or NaN.
+  void SetX(double value);
+  void SetY(double value);
+  void SetZ(double value);
+  double X() const { return x_; }
+  double Y() const { return y_; }
+  double Z() const { return z_; }
+  std::string GetText() const;  // plain forms: 0 0 1 -1.6
+  void AppendText(VrmlWriter& out) const;
+
+  double Angle = 0;
+
+ private:
+  double x_ = 0, y_ = 0, z_ = 0;
+};
+
+// A color whose components stay within 0..1.
+class TKelVRMLSFColor {
+ public:
+  explicit TKelVRMLSFColor(double red = 0, double green = 0, double blue = 0);
+  void SetValue(double red, double green, double blue);
+  // Each keeps the old component for a value outside 0..1 or NaN.
+  void SetRed(double value);
+  void SetGreen(double value);
+  void SetBlue(double value);
+  double Red() const { return red_; }
+  double Green() const { return green_; }
+  double Blue() const { return blue_; }
+  // Exact comparison; a NaN argument counts as equal.
+  bool Equals(double red, double green, double blue) const;
+  std::string GetText() const;  // short forms: .8 .8 .8
+  void AppendText(VrmlWriter& out) const;
+
+ private:
+  double green_ = 0, red_ = 0, blue_ = 0;
+};
+
+// A multi-value field.
+class TKelVRMLMFType {
+ public:
+  TKelVRMLMFType() = default;
+  virtual ~TKelVRMLMFType() = default;
+  TKelVRMLMFType(const TKelVRMLMFType&) = delete;
+  TKelVRMLMFType& operator=(const TKelVRMLMFType&) = delete;
+
+  virtual int Count() const = 0;
+  // "[item,item]"; "[]" without items.
+  std::string GetText() const;
+  virtual void AppendText(VrmlWriter& out) const = 0;
+  virtual void Delete(int index) = 0;
+  virtual void Clear() = 0;
+};
+
+// A list of numeric items. Slot is the item itself for numbers, or the one
+// owning pointer of an item object, so GetItem can hand out the list's own
+// object and keep it valid while other items come and go.
+template <class Slot>
+class TKelVRMLMFType1 : public TKelVRMLMFType {
+ public:
+  int Count() const override { return static_cast<int>(items_.size()); }
+  void Delete(int index) override {
+    CheckListIndex(index, items_.size());
+    items_.erase(items_.begin() + index);
+  }
+  void Clear() override { items_.clear(); }
+  // Room for this many items, so large lists grow without copying.
+  void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count)); }
+
+  void AppendText(VrmlWriter& out) const override {
+    out.Put('[');
+    bool first = true;
+    for (const Slot& item : items_) {
+      if (!first) out.Put(',');
+      first = false;
+      AppendItem(out, item);
+      out.Checkpoint();
+    }
+    out.Put(']');
+  }
+
+ protected:
+  virtual void AppendItem(VrmlWriter& out, const Slot& item) const = 0;
+
+  int Append(Slot item) {
+    items_.push_back(std::move(item));
+    return static_cast<int>(items_.size()) - 1;
+  }
+  const Slot& At(int index) const {
+    CheckListIndex(index, items_.size());
+    return items_[static_cast<std::size_t>(index)];
+  }
+
+ private:
+  std::vector<Slot> items_;
+};
+
+class TKelVRMLMFInt32 final : public TKelVRMLMFType1<std::int32_t> {
+ public:
+  int Add(std::int32_t value) { return Append(value); }
+  std::int32_t GetItem(int index) const { return At(index); }
+
+ private:
+  void AppendItem(VrmlWriter& out, const std::int32_t& item) const override { out.Int(item); }
+};
+
+class TKelVRMLMFFloat final : public TKelVRMLMFType1<double> {
+ public:
+  int Add(double value) { return Append(value); }
+  double GetItem(int index) const { return At(index); }
+
+ private:
+  void AppendItem(VrmlWriter& out, const double& item) const override { out.Short(item); }
+};
+
+class TKelVRMLMFColor final : public TKelVRMLMFType1<std::unique_ptr<TKelVRMLSFColor>> {
+ public:
+  // Components outside 0..1 are refused as by TKelVRMLSFColor.
+  int Add(double red, double green, double blue) {
+    return Append(std::make_unique<TKelVRMLSFColor>(red, green, blue));
+  }
+  // The list's own object: later changes show in the list's text.
+  TKelVRMLSFColor* GetItem(int index) const { return At(index).get(); }
+
+ private:
+  void AppendItem(VrmlWriter& out, const std::unique_ptr<TKelVRMLSFColor>& item) const override {
+    item->AppendText(out);
+  }
+};
+
+class TKelVrmlMFVec3F final : public TKelVRMLMFType1<std::unique_ptr<TKelVrmlSFVec3F>> {
+ public:
+  int Add(double x, double y, double z) {
+    return Append(std::make_unique<TKelVrmlSFVec3F>(x, y, z));
+  }
+  // The list's own object: later changes show in the list's text.
+  TKelVrmlSFVec3F* GetItem(int index) const { return At(index).get(); }
+
+ private:
+  void AppendItem(VrmlWriter& out, const std::unique_ptr<TKelVrmlSFVec3F>& item) const override {
+    item->AppendText(out);
+  }
+};
+
+// Strings, written quoted and escaped; empty strings are kept but not written.
+class TKelVRMLMFString final : public TKelVRMLMFType {
+ public:
+  int Add(const std::string& text);
+  int Count() const override { return static_cast<int>(Strings.size()); }
+  void Delete(int index) override;
+  void Clear() override { Strings.clear(); }
+  void AppendText(VrmlWriter& out) const override;
+
+  std::vector<std::string> Strings;
+};
+
+}  // namespace KelVrmlA

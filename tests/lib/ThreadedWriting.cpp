@@ -1,0 +1,50 @@
+// Two documents written at the same moment on two threads give the same
+// texts as written one after the other, and neither changes the separator
+// that the rest of the process sees.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "KelVrmlA/KelVrmlA.h"
+
+using namespace KelVrmlA;
+
+namespace {
+
+void Fill(TKelVRMLFile& file, int seed) {
+  auto* geometry = file.AddShape()->GetGeometry();
+  geometry->SetKind(TVrmlGeometryKind::IndexedFaceSet);
+  auto* points = geometry->GetCoord()->GetPoint();
+  for (int i = 0; i < 20000; ++i) points->Add(i * 0.37 + seed, -i * 0.011, seed * 0.5);
+  file.AddViewpoint()->FieldOfView = 0.5 + seed;
+}
+
+}  // namespace
+
+TEST(ThreadedWriting, ConcurrentDocumentsMatchSequentialAndKeepTheSeparator) {
+  DecimalSeparator = ',';
+  TKelVRMLFile first, second;
+  Fill(first, 1);
+  Fill(second, 2);
+  const std::string expectedFirst = first.GetText();
+  const std::string expectedSecond = second.GetText();
+  ASSERT_NE(expectedFirst.find("0.5"), std::string::npos);
+
+  std::string textFirst, textSecond, looseText;
+  std::thread a([&] { textFirst = first.GetText(); });
+  std::thread b([&] { textSecond = second.GetText(); });
+  // A value written outside any document meanwhile keeps the process setting.
+  std::thread c([&] {
+    for (int i = 0; i < 2000; ++i) looseText = FormatPlain(0.5);
+  });
+  a.join();
+  b.join();
+  c.join();
+
+  EXPECT_EQ(textFirst, expectedFirst);
+  EXPECT_EQ(textSecond, expectedSecond);
+  EXPECT_EQ(looseText, "0,5");
+  EXPECT_EQ(DecimalSeparator, ',');
+  DecimalSeparator = '.';
+}

@@ -1,0 +1,212 @@
+// Shows that the independent checks see what they should, on hand-written
+// scenes, before other tests trust them with our output.
+#include "vrml_independent_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vrml_independent {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHeader = "#VRML V2.0 utf8\n";
+
+// Two transforms share one DEF'd shape; a third shape USEs its material and
+// points, so several nodes are reached more than once.
+constexpr const char* kSharedNodes = R"(
+Viewpoint { position 2 0.5 10 description "front" }
+DEF Body Transform {
+  translation 0 1 0
+  children [
+    DEF Tri Shape {
+      appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } }
+      geometry IndexedFaceSet {
+        coord DEF Pts Coordinate { point [0 0 0, 1 0 0, 1 1 0, 0 1 0] }
+        color Color { color [1 0 0, 0 1 0, 0 0 1, 1 1 0] }
+        coordIndex [0 1 2 -1, 0 2 3 -1]
+        colorPerVertex TRUE
+      }
+    }
+  ]
+}
+Transform { translation 2 0 0 children [ USE Tri ] }
+Transform {
+  translation 4 0 0
+  children [
+    Shape {
+      appearance Appearance { material USE Red }
+      geometry IndexedFaceSet { coord USE Pts coordIndex [0 1 2 3 -1] }
+    }
+  ]
+}
+Shape { geometry Text { string "hi" fontStyle FontStyle { size 0.5 } } }
+)";
+
+// Field value missing: the field name is followed by the closing brace.
+constexpr const char* kFieldWithoutValue =
+    "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0] } coordIndex } }\n";
+
+std::string Scene(const char* body) { return std::string(kHeader) + body; }
+
+class ScratchFolder {
+ public:
+  ScratchFolder()
+      : path_(fs::temp_directory_path() /
+              ("indep-selftest-" + std::to_string(getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string Write(const std::string& name, const std::string& text) const {
+    const fs::path file = path_ / name;
+    std::ofstream(file) << text;
+    return file.string();
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::string Path() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+TEST(CoinRead, CountsEachSharedNodeOnce) {
+  const CoinReadResult result = ReadVrmlWithCoin(Scene(kSharedNodes), "shared nodes");
+  ASSERT_TRUE(result.ok) << DescribeCoinFailure(result);
+  EXPECT_TRUE(result.messages.empty());
+  const std::map<std::string, int, std::less<>> expected = {
+      {"Appearance", 2}, {"Color", 1},     {"Coordinate", 1}, {"FontStyle", 1},
+      {"IndexedFaceSet", 2}, {"Material", 1}, {"Shape", 3},      {"Text", 1},
+      {"Transform", 3},  {"Viewpoint", 1},
+  };
+  EXPECT_EQ(result.nodeCounts, expected);
+  EXPECT_EQ(result.TotalNodes(), 16);
+  EXPECT_EQ(result.Count("Shape"), 3);
+  EXPECT_EQ(result.Count("Box"), 0);
+}
+
+struct BrokenScene {
+  const char* name;
+  std::string text;
+  const char* coinSays;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BrokenScene& scene, std::ostream* out) { *out << scene.name; }
+
+class CoinRejects : public testing::TestWithParam<BrokenScene> {};
+
+TEST_P(CoinRejects, WithItsOwnMessage) {
+  const BrokenScene& scene = GetParam();
+  const CoinReadResult result = ReadVrmlWithCoin(scene.text, scene.name);
+  EXPECT_FALSE(result.ok);
+  const std::string description = DescribeCoinFailure(result);
+  EXPECT_NE(description.find(scene.name), std::string::npos) << description;
+  EXPECT_NE(description.find(scene.coinSays), std::string::npos) << description;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenScenes, CoinRejects,
+    testing::Values(
+        BrokenScene{"field without value", Scene(kFieldWithoutValue),
+                    "Couldn't read value for field \"coordIndex\""},
+        BrokenScene{"USE before DEF", Scene("Transform { children USE Nowhere }\n"),
+                    "Unknown reference \"Nowhere\""},
+        BrokenScene{"unclosed list",
+                    Scene("Transform { children [ Shape { geometry Box {} } }\n"),
+                    "Premature end of array"},
+        BrokenScene{"misspelt field", Scene("Shape { geometry Box { sise 1 2 3 } }\n"),
+                    "Unknown field \"sise\""},
+        // Without a header Coin takes the text for Inventor, where Shape is abstract.
+        BrokenScene{"no header", "Shape { geometry Box {} }\n", "Class \"Shape\" is abstract"}),
+    [](const testing::TestParamInfo<BrokenScene>& param) {
+      std::string name = param.param.name;
+      std::erase(name, ' ');
+      return name;
+    });
+
+TEST(CoinRead, OtherVersionsAreNotAccepted) {
+  const CoinReadResult result = ReadVrmlWithCoin("#VRML V1.0 ascii\nSeparator { Cube {} }\n", "v1");
+  EXPECT_TRUE(result.readSucceeded);
+  EXPECT_FALSE(result.isVrml2);
+  EXPECT_FALSE(result.ok);
+}
+
+TEST(CoinRead, ToleratesOnlyAnImageItCannotLoad) {
+  const ScratchFolder folder;
+  ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(folder / "there.png")));
+  const auto textured = [](const char* url) {
+    return Scene(("Shape { appearance Appearance { texture ImageTexture { url \"" + std::string(url) +
+                  "\" } } geometry Box {} }\n")
+                     .c_str());
+  };
+
+  const CoinReadResult missing = ReadVrmlWithCoin(textured("missing.png"), "missing image", folder.Path());
+  EXPECT_TRUE(missing.ok) << DescribeCoinFailure(missing);
+  ASSERT_EQ(missing.messages.size(), 1u);
+  EXPECT_NE(missing.messages[0].find("missing.png"), std::string::npos);
+  EXPECT_EQ(missing.Count("ImageTexture"), 1);
+
+  const CoinReadResult present = ReadVrmlWithCoin(textured("there.png"), "present image", folder.Path());
+  EXPECT_TRUE(present.ok) << DescribeCoinFailure(present);
+  EXPECT_TRUE(present.messages.empty()) << DescribeCoinFailure(present);
+
+  // Tolerating the image must not hide a real error in the same scene.
+  const CoinReadResult both = ReadVrmlWithCoin(textured("missing.png") + kFieldWithoutValue, "both");
+  EXPECT_FALSE(both.ok);
+}
+
+// view3dscene keeps going after a parse error and exits 0: only its log
+// shows what it skipped.
+TEST(View3dscene, RendersAndReportsThroughItsLog) {
+  const ScratchFolder folder;
+  const std::string good = folder.Write("good.wrl", Scene(kSharedNodes));
+  const RenderResult drawn = RenderWithView3dscene(good, folder / "good.png");
+  EXPECT_TRUE(drawn.Clean()) << DescribeRender(good, drawn);
+  EXPECT_EQ(drawn.pngWidth, 1024);
+  EXPECT_EQ(drawn.pngHeight, 768);
+  EXPECT_NE(drawn.log.find("Loaded \"" + good + "\""), std::string::npos) << drawn.log;
+
+  const std::string bad = folder.Write("bad.wrl", Scene(kFieldWithoutValue));
+  const RenderResult broken = RenderWithView3dscene(bad, folder / "bad.png");
+  EXPECT_EQ(broken.exitStatus, 0);
+  EXPECT_FALSE(broken.Clean());
+  ASSERT_EQ(broken.warnings.size(), 1u) << DescribeRender(bad, broken);
+  EXPECT_NE(broken.warnings[0].find("Expected integer, got \"}\""), std::string::npos);
+
+  // A file it cannot open at all goes to stderr, and the screenshot is empty.
+  const std::string unreadable = folder.Write("unreadable.wrl", "Shape { geometry Box {} }\n");
+  const RenderResult empty = RenderWithView3dscene(unreadable, folder / "unreadable.png");
+  EXPECT_EQ(empty.exitStatus, 0);
+  EXPECT_NE(empty.errorOutput.find("Error while loading scene"), std::string::npos)
+      << DescribeRender(unreadable, empty);
+  EXPECT_TRUE(empty.pngExists);
+  EXPECT_FALSE(empty.pngNonBlank);
+}
+
+TEST(Tovrmlx3d, ReportsParseErrorsOnStderr) {
+  const ScratchFolder folder;
+  const ConvertResult good = ConvertWithTovrmlx3d(folder.Write("good.wrl", Scene(kSharedNodes)));
+  EXPECT_EQ(good.exitStatus, 0);
+  EXPECT_EQ(good.errorOutput, "");
+
+  const ConvertResult bad = ConvertWithTovrmlx3d(folder.Write("bad.wrl", Scene(kFieldWithoutValue)));
+  EXPECT_EQ(bad.exitStatus, 0);
+  EXPECT_NE(bad.errorOutput.find("Expected integer"), std::string::npos) << bad.errorOutput;
+}
+
+}  // namespace
+}  // namespace vrml_independent

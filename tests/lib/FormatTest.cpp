@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "FormatReference.h"
+#include "KelVrmlA/KelVrmlA.h"
+
+using namespace KelVrmlA;
+
+namespace {
+
+// Every test leaves the process settings as it found them.
+class Format : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    DecimalSeparator = '.';
+    VrmlPrecision = 2;
+    VrmlLineBreak.clear();
+  }
+};
+
+struct Worked {
+  double value;
+  const char* plain;
+  const char* shortForm;
+};
+
+const Worked kWorked[] = {
+    {0, "0", "0"},           {-0.0, "0", "0"},          {1, "1", "1"},
+    {2, "2", "2"},           {0.5, "0.5", ".5"},        {-0.5, "-0.5", "-0.5"},
+    {0.2, "0.2", ".2"},      {0.25, "0.25", ".25"},     {0.125, "0.13", ".13"},
+    {0.625, "0.63", ".63"},  {1.25, "1.3", "1.3"},      {0.785398, "0.79", ".79"},
+    {0.995, "0.99", ".99"},  {-1.5707963, "-1.6", "-1.6"}, {3.14159, "3.1", "3.1"},
+    {9.96, "10", "10"},      {10, "10", "10"},          {50, "50", "50"},
+    {99.4, "99", "99"},      {99.5, "1E2", "1E2"},      {150, "1.5E2", "1.5E2"},
+    {1000, "1E3", "1E3"},    {12345, "1.2E4", "1.2E4"}, {0.0001, "0.0001", ".0001"},
+    {0.00999, "0.01", ".01"}, {0.00001, "1E-5", "1E-5"}, {0.000001, "1E-6", "1E-6"},
+    {-0.00001, "-1E-5", "-1E-5"},
+    {std::numeric_limits<double>::infinity(), "INF", "INF"},
+    {-std::numeric_limits<double>::infinity(), "-INF", "-INF"},
+    {std::numeric_limits<double>::quiet_NaN(), "NAN", "NAN"},
+    {1e300, "1E300", "1E300"},  {4.9e-324, "4.9E-324", "4.9E-324"},
+};
+
+TEST_F(Format, WorkedValuesInBothForms) {
+  for (const Worked& w : kWorked) {
+    EXPECT_EQ(FormatPlain(w.value), w.plain) << w.value;
+    EXPECT_EQ(FloatToVrml(w.value), w.shortForm) << w.value;
+  }
+}
+
+TEST_F(Format, SeparatorAppliesToBothFormsAndKeepsTheZero) {
+  DecimalSeparator = ',';
+  EXPECT_EQ(FormatPlain(0.5), "0,5");
+  EXPECT_EQ(FloatToVrml(0.5), "0,5");
+  EXPECT_EQ(FloatToVrml(1.5), "1,5");
+  EXPECT_EQ(FloatToVrml(150), "1,5E2");
+}
+
+TEST_F(Format, PrecisionSetsTheSignificantDigits) {
+  struct Case {
+    int precision;
+    double value;
+    const char* plain;
+  };
+  const Case cases[] = {
+      {6, 150, "150"},          {6, 151, "151"},           {6, 3.14159265, "3.14159"},
+      {6, 0.785398163, "0.785398"}, {6, 1234567, "1.23457E6"}, {6, 999999.5, "1E6"},
+      {6, 0.0001234565, "0.000123457"}, {6, 0.00001, "1E-5"}, {3, 0.1255, "0.126"},
+      {1, 0.25, "0.3"},         {1, 15, "2E1"},            {0, 15, "2E1"},  // below 1 counts as 1
+      {17, 0.1, "0.10000000000000001"}, {40, 0.1, "0.10000000000000001"},  // above 17 as 17
+  };
+  for (const Case& c : cases) {
+    VrmlPrecision = c.precision;
+    EXPECT_EQ(FormatPlain(c.value), c.plain) << c.precision << " " << c.value;
+  }
+}
+
+TEST_F(Format, IntegersHaveNoGroupingOrPadding) {
+  TKelVRMLMFInt32 list;
+  for (int v : {0, 7, -1, 2147483647, -2147483647 - 1}) list.Add(v);
+  EXPECT_EQ(list.GetText(), "[0,7,-1,2147483647,-2147483648]");
+}
+
+// The fast formatter against the simple exact reference: random bit
+// patterns, everyday decimals, and the doubles next to every tie.
+TEST_F(Format, AgreesWithTheExactReference) {
+  std::mt19937_64 random(20261215);
+  long checked = 0;
+  for (int precision : {2, 6}) {
+    VrmlPrecision = precision;
+    auto check = [&](double v) {
+      ASSERT_EQ(FormatPlain(v), FormatReference::Plain(v, precision))
+          << "precision " << precision << " value " << std::hexfloat << v;
+      ++checked;
+    };
+    for (double v : FormatReference::TieNeighbours(precision, precision == 2 ? 1 : 97)) check(v);
+    for (int i = 0; i < 150000; ++i) check(FormatReference::RandomInput(random));
+  }
+  EXPECT_GT(checked, 300000);
+}
+
+}  // namespace

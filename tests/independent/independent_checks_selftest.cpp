@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kHeader = "#VRML V2.0 utf8\n";
+constexpr std::string_view kHeader = "#VRML V2.0 utf8\n";
 
 // Two transforms share one DEF'd shape; a third shape USEs its material and
 // points, so several nodes are reached more than once.
@@ -53,7 +53,12 @@ Shape { geometry Text { string "hi" fontStyle FontStyle { size 0.5 } } }
 constexpr const char* kFieldWithoutValue =
     "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0] } coordIndex } }\n";
 
-std::string Scene(const char* body) { return std::string(kHeader) + body; }
+std::string Scene(std::string_view body) { return std::string(kHeader).append(body); }
+
+std::string TexturedBox(const std::string& url) {
+  return Scene("Shape { appearance Appearance { texture ImageTexture { url \"" + url +
+               "\" } } geometry Box {} }\n");
+}
 
 class ScratchFolder {
  public:
@@ -148,24 +153,19 @@ TEST(CoinRead, OtherVersionsAreNotAccepted) {
 TEST(CoinRead, ToleratesOnlyAnImageItCannotLoad) {
   const ScratchFolder folder;
   ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(folder / "there.png")));
-  const auto textured = [](const char* url) {
-    return Scene(("Shape { appearance Appearance { texture ImageTexture { url \"" + std::string(url) +
-                  "\" } } geometry Box {} }\n")
-                     .c_str());
-  };
 
-  const CoinReadResult missing = ReadVrmlWithCoin(textured("missing.png"), "missing image", folder.Path());
+  const CoinReadResult missing = ReadVrmlWithCoin(TexturedBox("missing.png"), "missing image", folder.Path());
   EXPECT_TRUE(missing.ok) << DescribeCoinFailure(missing);
   ASSERT_EQ(missing.messages.size(), 1u);
   EXPECT_NE(missing.messages[0].find("missing.png"), std::string::npos);
   EXPECT_EQ(missing.Count("ImageTexture"), 1);
 
-  const CoinReadResult present = ReadVrmlWithCoin(textured("there.png"), "present image", folder.Path());
+  const CoinReadResult present = ReadVrmlWithCoin(TexturedBox("there.png"), "present image", folder.Path());
   EXPECT_TRUE(present.ok) << DescribeCoinFailure(present);
   EXPECT_TRUE(present.messages.empty()) << DescribeCoinFailure(present);
 
   // Tolerating the image must not hide a real error in the same scene.
-  const CoinReadResult both = ReadVrmlWithCoin(textured("missing.png") + kFieldWithoutValue, "both");
+  const CoinReadResult both = ReadVrmlWithCoin(TexturedBox("missing.png") + kFieldWithoutValue, "both");
   EXPECT_FALSE(both.ok);
 }
 
@@ -179,6 +179,13 @@ TEST(View3dscene, RendersAndReportsThroughItsLog) {
   EXPECT_EQ(drawn.pngWidth, 1024);
   EXPECT_EQ(drawn.pngHeight, 768);
   EXPECT_NE(drawn.log.find("Loaded \"" + good + "\""), std::string::npos) << drawn.log;
+
+  const std::string textured = folder.Write("textured.wrl", TexturedBox("missing.png"));
+  const RenderResult untextured = RenderWithView3dscene(textured, folder / "textured.png");
+  EXPECT_TRUE(untextured.Clean()) << DescribeRender(textured, untextured);
+  ASSERT_EQ(untextured.warnings.size(), 1u) << DescribeRender(textured, untextured);
+  EXPECT_NE(untextured.warnings[0].find("missing.png\": No such file"), std::string::npos)
+      << untextured.warnings[0];
 
   const std::string bad = folder.Write("bad.wrl", Scene(kFieldWithoutValue));
   const RenderResult broken = RenderWithView3dscene(bad, folder / "bad.png");

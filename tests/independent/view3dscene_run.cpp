@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -188,8 +188,14 @@ void InspectScreenshot(const fs::path& png, RenderResult& result) {
 
 }  // namespace
 
+bool IsToleratedView3dsceneWarning(std::string_view warning) {
+  return warning.starts_with("Warning: Texture: Cannot load the texture");
+}
+
 bool RenderResult::Clean() const {
-  return exitStatus == 0 && errorOutput.empty() && warnings.empty() && pngNonBlank;
+  return exitStatus == 0 && errorOutput.empty() && pngNonBlank &&
+         std::all_of(warnings.begin(), warnings.end(),
+                     [](const std::string& w) { return IsToleratedView3dsceneWarning(w); });
 }
 
 RenderResult RenderWithView3dscene(const std::string& wrlPath, const std::string& pngPath) {

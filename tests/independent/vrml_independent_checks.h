@@ -61,9 +61,13 @@ struct RenderResult {
   int pngWidth = 0;
   int pngHeight = 0;
 
-  // Started, exited 0, nothing on stderr, no warnings, a non-blank screenshot.
+  // Started, exited 0, nothing on stderr, no warnings but tolerated ones,
+  // a non-blank screenshot.
   bool Clean() const;
 };
+
+// view3dscene's warning for an image it cannot load, tolerated as with Coin.
+bool IsToleratedView3dsceneWarning(std::string_view warning);
 
 // Renders wrlPath headless (xvfb-run -a view3dscene ... --screenshot 0) at
 // 1024x768 to pngPath, with HOME in a fresh temporary folder so that the log

@@ -1,0 +1,37 @@
+#pragma once
+// The application object with the program's default error handling: an
+// exception that leaves an event handler is shown to the user, and the
+// program goes on.
+
+#include <QApplication>
+#include <functional>
+#include <string>
+
+class TKelApplication : public QApplication {
+ public:
+  using ErrorReporter = std::function<void(const std::string& message)>;
+
+  TKelApplication(int& argc, char** argv);
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Shows the message of the exception being handled; call it from a catch block.
+  static void HandleException();
+  // Shows a message in a message box (or hands it to the reporter).
+  static void ShowError(const std::string& message);
+  // Replaces the message box, so that tests can see messages without a
+  // modal dialog; an empty reporter brings the message box back.
+  static void SetErrorReporter(ErrorReporter reporter);
+
+  // Runs a handler; whatever it throws goes to HandleException instead of
+  // unwinding through the toolkit.
+  template <class Handler>
+  static void Guarded(Handler&& handler)
+  {
+    try {
+      handler();
+    } catch (...) {
+      HandleException();
+    }
+  }
+};

@@ -167,7 +167,7 @@ std::vector<std::string> WarningsOfLog(const std::string& log) {
   return warnings;
 }
 
-void InspectScreenshot(const fs::path& png, RenderResult& result) {
+void ExamineScreenshot(const fs::path& png, RenderResult& result) {
   result.pngExists = fs::exists(png);
   if (!result.pngExists) return;
   const QImage image = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_ARGB32);
@@ -223,7 +223,7 @@ RenderResult RenderWithView3dscene(const std::string& wrlPath, const std::string
   result.xvfbOutput = ReadWholeFile(xvfbLog);
   result.log = ReadWholeFile(home.Path() / ".config" / "view3dscene" / "view3dscene.log");
   result.warnings = WarningsOfLog(result.log);
-  InspectScreenshot(png, result);
+  ExamineScreenshot(png, result);
   return result;
 }
 

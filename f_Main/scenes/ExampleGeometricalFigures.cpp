@@ -29,8 +29,8 @@ class Draws {
   // U: a real in [0, 1) on the 53-bit grid. Built by hand because
   // std::generate_canonical may return 1.0 with some standard libraries.
   double U() {
-    const std::uint32_t high = engine_() >> 5;  // 27 bits
-    const std::uint32_t low = engine_() >> 6;   // 26 bits
+    const auto high = static_cast<std::uint32_t>(engine_() >> 5);  // 27 bits
+    const auto low = static_cast<std::uint32_t>(engine_() >> 6);   // 26 bits
     return (high * 67108864.0 + low) / 9007199254740992.0;
   }
 
@@ -78,27 +78,30 @@ void AddTree(TKelVRMLFile& file) {
 void AddSnowman(TKelVRMLFile& file) {
   TVrmlGroup* snowman = file.AddGroup();
   snowman->DefName = "snowman";
-
-  struct Ball {
-    double y, radius;
-  };
-  bool first = true;
-  for (const Ball ball : {Ball{-2, 2}, Ball{1, 1.5}, Ball{3, 1}}) {
+  auto addBall = [snowman](double y) {
     TVrmlTransform* place = snowman->AddTransform();
-    place->GetTranslation()->SetValue(10, ball.y, 0);
-    TVrmlShape* sphere = place->AddShape();
-    if (first) {
-      TVrmlAppearance* blue = sphere->GetAppearance();
-      blue->DefName = "blue";
-      blue->GetMaterial()->DiffuseColor.SetValue(0.3, 0.3, 0.5);
-      blue->GetMaterial()->EmissiveColor.SetValue(0.3, 0.3, 0.7);
-      first = false;
-    } else {
-      sphere->GetAppearance()->SetRawText("USE blue");
-    }
-    sphere->GetGeometry()->SetKind(TVrmlGeometryKind::Sphere);
-    sphere->GetGeometry()->Radius = ball.radius;
-  }
+    place->GetTranslation()->SetValue(10, y, 0);
+    return place->AddShape();
+  };
+  auto makeSphere = [](TVrmlShape* ball, double radius) {
+    ball->GetGeometry()->SetKind(TVrmlGeometryKind::Sphere);
+    ball->GetGeometry()->Radius = radius;
+  };
+
+  TVrmlShape* bottom = addBall(-2);
+  TVrmlAppearance* blue = bottom->GetAppearance();
+  blue->DefName = "blue";
+  blue->GetMaterial()->DiffuseColor.SetValue(0.3, 0.3, 0.5);
+  blue->GetMaterial()->EmissiveColor.SetValue(0.3, 0.3, 0.7);
+  makeSphere(bottom, 2);
+
+  TVrmlShape* middle = addBall(1);
+  middle->GetAppearance()->SetRawText("USE blue");
+  makeSphere(middle, 1.5);
+
+  TVrmlShape* head = addBall(3);
+  head->GetAppearance()->SetRawText("USE blue");
+  makeSphere(head, 1);
 }
 
 struct ScaleRange {
@@ -139,12 +142,12 @@ void AddSnowDome(TKelVRMLFile& file, Draws& draws) {
 // The Text node sits beside the shape, not in it: the shape's material is
 // there for viewers that color such text with it.
 void AddGreeting(TKelVRMLFile& file) {
-  TVrmlTransform* far = file.AddTransform();
-  far->GetTranslation()->SetValue(-200, 0, -250);
-  TVrmlShape* paint = far->AddShape();
+  TVrmlTransform* greeting = file.AddTransform();
+  greeting->GetTranslation()->SetValue(-200, 0, -250);
+  TVrmlShape* paint = greeting->AddShape();
   paint->GetAppearance()->GetMaterial()->DiffuseColor.SetValue(0.3, 0.3, 0.9);
   paint->GetAppearance()->GetMaterial()->EmissiveColor.SetValue(0.3, 0.3, 0.9);
-  TVrmlText* text = far->AddText();
+  TVrmlText* text = greeting->AddText();
   text->GetString()->Add("Happy New Year!");
   text->GetFontStyle()->Style = TVrmlFontStyleKind::Italic;
   text->GetFontStyle()->Size = 64;

@@ -70,25 +70,26 @@ void AddQuad(TKelVRMLMFInt32* index, int a, int b, int c, int d) {
 
 }  // namespace
 
-// A damped oscillation sampled over 4 seconds (along X) for 16 frequencies
-// from 0.5 to 2 Hz (along Z); the height is the signal, the color follows it.
+// A damped wave running along a line, sampled over 4 seconds (along X) at 31
+// places 1 unit apart (along Z); the height is the signal, the color follows
+// it, so the crests show as diagonal ridges that flatten with time.
 void BuildSample3DSignal(TKelVRMLFile& file) {
   file.Clear();
-  AddSampleFrame(file, {38, 30, 48}, {0, 0, 0});
+  AddSampleFrame(file, {40, 32, 44}, {0, 0, 0});
 
-  constexpr int times = 81, frequencies = 16;
-  constexpr double amplitude = 8;
+  constexpr int times = 81, places = 31;
+  constexpr double amplitude = 7, frequency = 0.6, wavelength = 12;
   TKelVRMLGeometry* surface = AddColoredFaces(file);
-  for (int j = 0; j < frequencies; ++j) {
-    const double f = 0.5 + 0.1 * j;
+  for (int j = 0; j < places; ++j) {
     for (int i = 0; i < times; ++i) {
       const double t = i * 0.05;
-      const double s = amplitude * std::exp(-0.4 * t) * std::sin(2 * Pi * f * t);
-      surface->GetCoord()->GetPoint()->Add(-20 + 10 * t, s, -15 + 2 * j);
+      const double s =
+          amplitude * std::exp(-0.35 * t) * std::sin(2 * Pi * (frequency * t - j / wavelength));
+      surface->GetCoord()->GetPoint()->Add(-20 + 10 * t, s, -15 + j);
       AddHeatColor(surface->GetColor()->GetColor(), (s / amplitude + 1) / 2);
     }
   }
-  for (int j = 0; j + 1 < frequencies; ++j) {
+  for (int j = 0; j + 1 < places; ++j) {
     for (int i = 0; i + 1 < times; ++i) {
       const int n = j * times + i;
       AddQuad(surface->GetCoordIndex(), n, n + times, n + times + 1, n + 1);
@@ -135,7 +136,7 @@ void BuildSampleSpiralSignal(TKelVRMLFile& file) {
 // applied stress), and the element edges are drawn in black.
 void BuildSampleFiniteElementGrid(TKelVRMLFile& file) {
   file.Clear();
-  AddSampleFrame(file, {36, -8, 34}, {10, 10, 0});
+  AddSampleFrame(file, {18, 2, 42}, {10, 10, 0});
 
   constexpr int rings = 8, spokes = 16;  // elements outward and around
   constexpr int perRing = spokes + 1;

@@ -1,0 +1,7 @@
+#include "GuiTestSupport.h"
+#include "TestViewer.h"
+
+int main(int argc, char** argv)
+{
+  return guitest::RunGuiTests(argc, argv, [] { testviewer::Install(); });
+}

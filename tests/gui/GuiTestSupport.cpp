@@ -1,0 +1,128 @@
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "f_Main/KelApplication.h"
+#include "f_Main/f_Main.h"
+
+namespace fs = std::filesystem;
+
+namespace guitest {
+
+TempFolder::TempFolder()
+{
+  std::string pattern = (fs::temp_directory_path() / "kelgui-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern + "/";
+}
+
+TempFolder::~TempFolder()
+{
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string ReadBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing " + path + ">";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool Exists(const std::string& path)
+{
+  return fs::exists(path);
+}
+
+std::string ProgramFolder()
+{
+  return fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
+}
+
+void CopySideFiles(const std::string& folder)
+{
+  for (const auto& entry : fs::directory_iterator(ProgramFolder())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("examlpe", 0) == 0 || (name.rfind("vrml10", 0) == 0 && entry.path().extension() == ".wrl"))
+      fs::copy_file(entry.path(), folder + name, fs::copy_options::overwrite_existing);
+  }
+}
+
+QTreeWidgetItem* FindEntry(const TForm2& form, int exampleId)
+{
+  for (QTreeWidgetItemIterator it(form.TreeView1); *it; ++it)
+    if (TForm2::ExampleId(*it) == exampleId) return *it;
+  throw std::runtime_error("no entry " + std::to_string(exampleId));
+}
+
+void Choose(TForm2& form, int exampleId)
+{
+  form.TreeView1->setCurrentItem(FindEntry(form, exampleId));
+}
+
+ShownErrors::ShownErrors()
+{
+  TKelApplication::SetErrorReporter([this](const std::string& message) { Messages.push_back(message); });
+}
+
+ShownErrors::~ShownErrors()
+{
+  TKelApplication::SetErrorReporter({});
+}
+
+void UsePrivateDesktop(const std::string& folder, const std::string& desktopId, const std::string& exec,
+                       const std::string& tryExec)
+{
+  const std::string data = folder + "data", config = folder + "config", system = folder + "system";
+  fs::create_directories(data + "/applications");
+  fs::create_directories(config);
+  fs::create_directories(system);
+  fs::create_directories(folder + "system-config");
+  // GIO finds content types in the MIME database of the data folders.
+  fs::create_directory_symlink("/usr/share/mime", system + "/mime");
+  WriteBytes(data + "/applications/" + desktopId + ".desktop",
+             "[Desktop Entry]\nType=Application\nName=" + desktopId + "\nNoDisplay=true\nTryExec=" + tryExec +
+                 "\nExec=" + exec + "\n");
+  WriteBytes(config + "/mimeapps.list", "[Default Applications]\nmodel/vrml=" + desktopId + ".desktop\n");
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_DATA_DIRS", system.c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (folder + "system-config").c_str(), 1);
+  unsetenv("XDG_CURRENT_DESKTOP");
+  fs::create_directories(folder + "runtime");
+  fs::permissions(folder + "runtime", fs::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", (folder + "runtime").c_str(), 1);
+  // No session bus: GIO would otherwise try to start one for its launch
+  // notices.
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "no-bus").c_str(), 1);
+}
+
+int RunGuiTests(int argc, char** argv, const std::function<void()>& beforeApplication)
+{
+  testing::InitGoogleTest(&argc, argv);
+  // Listing the tests at build time needs no window system.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  beforeApplication();
+  TKelApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
+
+}  // namespace guitest

@@ -1,0 +1,63 @@
+#pragma once
+// Helpers for driving the examples window in tests.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QTreeWidgetItem;
+class TForm2;
+
+namespace guitest {
+
+// A fresh folder under the temporary folder, removed with its content.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // With a trailing "/".
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, std::string_view bytes);
+bool Exists(const std::string& path);
+
+// The folder of the running test program, with a trailing "/"; the build
+// copies the side files there.
+std::string ProgramFolder();
+// Copies the side files that the build put beside the program into folder.
+void CopySideFiles(const std::string& folder);
+
+QTreeWidgetItem* FindEntry(const TForm2& form, int exampleId);
+// Makes the entry the tree's current one, as a click would.
+void Choose(TForm2& form, int exampleId);
+
+// Collects the messages of the application's error handling instead of
+// showing message boxes, while it lives.
+class ShownErrors {
+ public:
+  ShownErrors();
+  ~ShownErrors();
+  std::vector<std::string> Messages;
+};
+
+// Points GIO at a private desktop in folder: XDG data and config homes, and
+// system data folders that hold only the MIME database, so installed
+// applications stay out. The desktop file <desktopId>.desktop with the
+// given Exec and TryExec is the default for model/vrml. Call it before
+// anything uses GIO: GLib reads these variables once per process.
+void UsePrivateDesktop(const std::string& folder, const std::string& desktopId, const std::string& exec,
+                       const std::string& tryExec);
+
+// The main of a window test program: gtest, the offscreen platform unless
+// another one is named, then beforeApplication, then the application object.
+int RunGuiTests(int argc, char** argv, const std::function<void()>& beforeApplication);
+
+}  // namespace guitest

@@ -1,0 +1,215 @@
+// Run: the pane's bytes go to vrml<id>.wrl in ExeDir, the desktop's default
+// application for model/vrml (the test viewer script) opens it, and the
+// window keeps handling events until that application has ended.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "KelVrmlA/KelVrmlA.h"
+#include "TestViewer.h"
+#include "f_Main/KelMemo.h"
+#include "f_Main/f_Main.h"
+
+using namespace guitest;
+
+namespace {
+
+class RunTest : public testing::Test {
+ protected:
+  void SetUp() override
+  {
+    testviewer::ClearLog();
+    UseExeDir(folder.Path());
+    // A timer of the window: it fires only while the window handles events.
+    auto* ticker = new QTimer(&form);
+    QObject::connect(ticker, &QTimer::timeout, [this] {
+      ++ticks;
+      if (onTick) onTick();
+    });
+    ticker->start(10);
+  }
+
+  void TearDown() override
+  {
+    onTick = nullptr;
+    // Viewers still open would outlive their log folder.
+    std::vector<std::string> open;
+    for (const std::string& entry : testviewer::Log())
+      if (entry.rfind("started-", 0) == 0 && !testviewer::Ended(entry.substr(8))) open.push_back(entry.substr(8));
+    for (const std::string& name : open) testviewer::Release(name);
+    for (const std::string& name : open)
+      for (int i = 0; i < 200 && !testviewer::Ended(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  void UseExeDir(const std::string& exeDir)
+  {
+    std::filesystem::create_directories(exeDir);
+    CopySideFiles(exeDir);
+    form.ExeDir = exeDir;
+  }
+
+  // Releases the viewer of name a few ticks after it has started; returns
+  // the tick of the release through releasedAt.
+  std::function<void()> ReleaseAfterStart(const std::string& name, int& releasedAt)
+  {
+    return [this, name, &releasedAt, seenStarted = 0]() mutable {
+      if (releasedAt || !testviewer::Started(name) || ++seenStarted < 3) return;
+      testviewer::Release(name);
+      releasedAt = ticks;
+    };
+  }
+
+  TempFolder folder;
+  ShownErrors errors;
+  TForm2 form;
+  int ticks = 0;
+  std::function<void()> onTick;
+};
+
+TEST_F(RunTest, WritesThePaneBytesStartsTheViewerWithThePathAndWaitsUntilItEnds)
+{
+  struct Case {
+    int ExampleId;
+    std::string Folder;  // inside the temporary folder; only the name is formatted
+    bool EnterKey;       // Run is the default button
+  };
+  // Bytes that are not UTF-8 and lone line breaks: Run writes back the pane's
+  // bytes with CR LF, never a decoded copy.
+  const std::string sample = "#VRML V2.0 utf8\n# caf\xE9 \xFF\rShape { geometry Box {} }\n";
+  const std::string sampleWritten = "#VRML V2.0 utf8\r\n# caf\xE9 \xFF\r\nShape { geometry Box {} }\r\n";
+
+  for (const Case& c : {Case{2, "scene/", false}, Case{101, "sample %d%s/", true}}) {
+    SCOPED_TRACE(c.ExampleId);
+    testviewer::ClearLog();
+    UseExeDir(folder.Path() + c.Folder);
+    const std::string name = "vrml" + std::to_string(c.ExampleId) + ".wrl";
+    const std::string path = form.ExeDir + name;
+    if (c.ExampleId == 101) WriteBytes(path, sample);
+    else WriteBytes(path, std::string(100000, 'x'));  // an older, longer file is replaced
+
+    Choose(form, c.ExampleId);
+    const std::string shown = form.Memo1->Bytes();
+    ASSERT_EQ(shown, c.ExampleId == 101 ? sampleWritten : form.VrmlFile->GetText());
+    ASSERT_TRUE(form.Button1->isEnabled());
+
+    int releasedAt = 0;
+    onTick = ReleaseAfterStart(name, releasedAt);
+    if (c.EnterKey) QTest::keyClick(form.TreeView1, Qt::Key_Return);
+    else form.Button1->click();
+    onTick = nullptr;
+
+    EXPECT_GT(releasedAt, 0) << "the window's timer did not run during the wait";
+    EXPECT_TRUE(testviewer::Ended(name)) << "Run returned before the viewer ended";
+    EXPECT_EQ(testviewer::StartedWith(name), path);
+    EXPECT_EQ(ReadBytes(path), shown);
+    EXPECT_EQ(testviewer::Seen(name), shown);
+    EXPECT_EQ(form.Memo1->Bytes(), shown);
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_EQ(errors.Messages, std::vector<std::string>{});
+  }
+}
+
+TEST_F(RunTest, ASecondRunDuringTheWaitNestsAndTheFirstResumesAfterIt)
+{
+  std::vector<std::string> events;
+  bool innerClicked = false, outerReleased = false, innerReleased = false;
+  onTick = [&] {
+    if (!innerClicked && testviewer::Started("vrml101.wrl")) {
+      innerClicked = true;
+      QTimer::singleShot(0, &form, [&] {
+        Choose(form, 2);
+        form.Button1->click();
+        events.push_back("inner Run returned");
+      });
+    }
+    // The outer viewer ends while the inner Run still waits.
+    if (!outerReleased && testviewer::Started("vrml2.wrl")) {
+      outerReleased = true;
+      testviewer::Release("vrml101.wrl");
+    }
+    if (outerReleased && !innerReleased && testviewer::Ended("vrml101.wrl")) {
+      innerReleased = true;
+      events.push_back("outer viewer ended");
+      QTimer::singleShot(100, [] { testviewer::Release("vrml2.wrl"); });
+    }
+  };
+  Choose(form, 101);
+  form.Button1->click();
+  events.push_back("outer Run returned");
+
+  EXPECT_EQ(events, (std::vector<std::string>{"outer viewer ended", "inner Run returned", "outer Run returned"}));
+  EXPECT_TRUE(testviewer::Ended("vrml2.wrl"));
+  EXPECT_EQ(ReadBytes(form.ExeDir + "vrml2.wrl"), form.VrmlFile->GetText());
+  EXPECT_EQ(testviewer::StartedWith("vrml101.wrl"), form.ExeDir + "vrml101.wrl");
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{});
+}
+
+TEST_F(RunTest, AFileThatCannotBeCreatedIsReportedAndStartsNothing)
+{
+  // Root may write anywhere, but not below a plain file.
+  WriteBytes(folder.Path() + "plain-file", "");
+  Choose(form, 2);
+  form.ExeDir = folder.Path() + "plain-file/";
+  const std::string shown = form.Memo1->Bytes();
+
+  form.Button1->click();
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{"Cannot create file " + folder.Path() + "plain-file/vrml2.wrl"});
+  EXPECT_EQ(form.Memo1->Bytes(), shown);
+  EXPECT_TRUE(form.Button1->isEnabled());
+  QTest::qWait(300);
+  EXPECT_EQ(testviewer::Log(), std::vector<std::string>{});
+}
+
+TEST_F(RunTest, WithoutADefaultApplicationTheMessageIsShownAndNothingWaits)
+{
+  testviewer::Uninstalled noViewer;
+  Choose(form, 12);
+  const int ticksBefore = ticks;
+  form.Button1->click();
+
+  EXPECT_EQ(ticks, ticksBefore) << "Run handled events, so it waited";
+  ASSERT_EQ(errors.Messages.size(), 1u);
+  EXPECT_EQ(errors.Messages[0].rfind("No application is registered to open vrml12.wrl", 0), 0u) << errors.Messages[0];
+  EXPECT_NE(errors.Messages[0].find("model/vrml"), std::string::npos) << errors.Messages[0];
+  EXPECT_EQ(ReadBytes(form.ExeDir + "vrml12.wrl"), form.Memo1->Bytes());
+  EXPECT_EQ(testviewer::Log(), std::vector<std::string>{});
+}
+
+TEST_F(RunTest, ClosingTheWindowDuringTheWaitEndsTheProgram)
+{
+  bool runReturned = false, closed = false;
+  form.show();
+  QTimer::singleShot(0, &form, [&] {
+    Choose(form, 2);
+    form.Button1->click();
+    runReturned = true;
+  });
+  onTick = [&] {
+    if (!closed && testviewer::Started("vrml2.wrl")) {
+      closed = true;
+      form.close();
+    }
+  };
+  QElapsedTimer clock;
+  clock.start();
+  QCoreApplication::exec();
+
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(runReturned);
+  EXPECT_FALSE(testviewer::Ended("vrml2.wrl")) << "the wait went on until the viewer ended";
+  EXPECT_LT(clock.elapsed(), 5000);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "TestViewer.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "GuiTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace testviewer {
+namespace {
+
+std::unique_ptr<guitest::TempFolder>& Root()
+{
+  static std::unique_ptr<guitest::TempFolder> root;
+  return root;
+}
+std::string Script()
+{
+  return Root()->Path() + "bin/kel-test-viewer";
+}
+std::string LogFolder()
+{
+  return Root()->Path() + "log/";
+}
+
+}  // namespace
+
+void Install()
+{
+  Root() = std::make_unique<guitest::TempFolder>();
+  fs::create_directories(Root()->Path() + "bin");
+  fs::create_directories(LogFolder());
+  guitest::WriteBytes(Script(),
+                      "#!/bin/sh\n"
+                      "log='" + LogFolder() + "'\n"
+                      "name=${1##*/}\n"
+                      "cp -- \"$1\" \"$log/seen-$name\"\n"
+                      "printf '%s' \"$1\" > \"$log/.started-$name\"\n"
+                      "mv -- \"$log/.started-$name\" \"$log/started-$name\"\n"
+                      "i=0\n"
+                      "while [ ! -e \"$log/release-$name\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                      "touch \"$log/ended-$name\"\n");
+  fs::permissions(Script(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  guitest::UsePrivateDesktop(Root()->Path() + "desktop/", "kel-test-viewer", Script() + " %f", Script());
+}
+
+bool Started(const std::string& name)
+{
+  return fs::exists(LogFolder() + "started-" + name);
+}
+
+std::string StartedWith(const std::string& name)
+{
+  return guitest::ReadBytes(LogFolder() + "started-" + name);
+}
+
+std::string Seen(const std::string& name)
+{
+  return guitest::ReadBytes(LogFolder() + "seen-" + name);
+}
+
+void Release(const std::string& name)
+{
+  guitest::WriteBytes(LogFolder() + "release-" + name, "");
+}
+
+bool Ended(const std::string& name)
+{
+  return fs::exists(LogFolder() + "ended-" + name);
+}
+
+std::vector<std::string> Log()
+{
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(LogFolder())) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+void ClearLog()
+{
+  for (const auto& entry : fs::directory_iterator(LogFolder())) fs::remove(entry.path());
+}
+
+Uninstalled::Uninstalled()
+{
+  fs::rename(Script(), Script() + ".away");
+}
+
+Uninstalled::~Uninstalled()
+{
+  fs::rename(Script() + ".away", Script());
+}
+
+}  // namespace testviewer

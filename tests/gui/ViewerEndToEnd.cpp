@@ -1,0 +1,114 @@
+// Run with a real viewer: view3dscene, the default for model/vrml of a
+// private desktop, takes a screenshot of the scene and exits.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QPushButton>
+#include <QSet>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "f_Main/KelMemo.h"
+#include "f_Main/f_Main.h"
+
+using namespace guitest;
+
+namespace {
+
+std::unique_ptr<TempFolder>& Root()
+{
+  static std::unique_ptr<TempFolder> root;
+  return root;
+}
+std::string Screenshot()
+{
+  return Root()->Path() + "shot.png";
+}
+
+// An X server of our own for the viewer; -displayfd picks a free display, so
+// parallel test runs do not collide.
+class Xvfb {
+ public:
+  Xvfb()
+  {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd readable{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&readable, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~Xvfb()
+  {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+std::unique_ptr<Xvfb>& Server()
+{
+  static std::unique_ptr<Xvfb> server;
+  return server;
+}
+
+TEST(ViewerEndToEnd, RunShowsTheSceneInView3dscene)
+{
+  ASSERT_FALSE(Server()->Display().empty()) << "Xvfb did not start";
+  TempFolder exeDir;
+  CopySideFiles(exeDir.Path());
+  ShownErrors errors;
+  TForm2 form;
+  form.ExeDir = exeDir.Path();
+
+  // Once the example scenes exist, the generated "VRML" entries can stand
+  // here too; the prebuilt sample already holds shapes.
+  Choose(form, 101);
+  form.Button1->click();
+
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(exeDir.Path() + "vrml101.wrl"), form.Memo1->Bytes());
+  const QImage shot(QString::fromStdString(Screenshot()));
+  ASSERT_FALSE(shot.isNull()) << "no screenshot at " << Screenshot();
+  QSet<QRgb> colors;
+  for (int y = 0; y < shot.height(); y += 4)
+    for (int x = 0; x < shot.width(); x += 4) colors.insert(shot.pixel(x, y));
+  EXPECT_GT(colors.size(), 1) << "the screenshot is blank";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  return RunGuiTests(argc, argv, [] {
+    Root() = std::make_unique<TempFolder>();
+    Server() = std::make_unique<Xvfb>();
+    if (!Server()->Display().empty()) setenv("DISPLAY", Server()->Display().c_str(), 1);
+    UsePrivateDesktop(Root()->Path() + "desktop/", "kel-view3dscene",
+                      "view3dscene %f --screenshot 0 " + Screenshot(), "view3dscene");
+  });
+}

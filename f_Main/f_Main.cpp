@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -148,6 +149,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent)
   TreeView1->setGeometry(TreeView1Design);
   TreeView1->setColumnCount(1);
   TreeView1->setHeaderHidden(true);
+  // Long captions scroll sideways, as in a tree view, instead of being cut.
+  TreeView1->header()->setStretchLastSection(false);
+  TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   TreeView1->setIndentation(19);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);

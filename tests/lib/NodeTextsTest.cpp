@@ -893,7 +893,8 @@ TEST(NodeGetters, ReturnTheSameObjectEveryTime) {
   EXPECT_EQ(transform.GetRotation(), rotation);
   EXPECT_EQ(transform.GetScale(), transform.GetScale());
   EXPECT_EQ(transform.GetTranslation(), transform.GetTranslation());
-  EXPECT_EQ(transform.GetText(), "Transform{children[] scale 1 1 1 translation 0 0 0 rotation 0 1 0 2}");
+  EXPECT_EQ(transform.GetText(),
+            "Transform{children[] scale 1 1 1 translation 0 0 0 rotation 0 1 0 2}");
 
   TVrmlAnchor anchor;
   EXPECT_EQ(anchor.GetUrl(), anchor.GetUrl());

@@ -6,7 +6,7 @@ set -eu
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev
-  qt6-base-dev libglib2.0-dev shared-mime-info
+  qt6-base-dev libglib2.0-dev shared-mime-info desktop-file-utils
   libcoin-dev view3dscene
   xvfb xauth
 )

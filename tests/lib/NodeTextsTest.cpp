@@ -575,7 +575,8 @@ const std::vector<TextCase> kGroupingCases = {
         },
         "Transform{children[USE axis] rotation 0 0 1 -1.6}"),
     Text<TVrmlTransform>(
-        "TransformTranslationOnly", [](TVrmlTransform& t) { t.GetTranslation()->SetValue(0, 20, 0); },
+        "TransformTranslationOnly",
+        [](TVrmlTransform& t) { t.GetTranslation()->SetValue(0, 20, 0); },
         "Transform{children[] translation 0 20 0}"),
     Text<TVrmlTransform>(
         "RotationPlainVectorShort",

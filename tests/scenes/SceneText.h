@@ -1,0 +1,68 @@
+#pragma once
+// Small readers of scene texts for the tests: lines, and the items of a list
+// field found after a marker.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SceneBuilders.h"
+
+namespace scene_test {
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The text the examples window shows for a scene or sample identifier.
+inline std::string SceneText(int id) {
+  KelVrmlA::TKelVRMLFile file;
+  if (!KelScenes::BuildSceneById(id, file) && !KelScenes::BuildSampleById(id, file)) return {};
+  KelVrmlA::VrmlLineBreak.clear();
+  return file.GetText();
+}
+
+// The lines of a text whose every line ends with CR LF; a last line
+// without its CR LF is kept as it is.
+inline std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const auto end = text.find("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 2);
+  }
+  return lines;
+}
+
+// The comma-separated items of the bracketed list that starts right after
+// the first occurrence of `marker` (which ends with "["). Empty when the
+// marker is missing.
+inline std::vector<std::string> ListAfter(std::string_view line, std::string_view marker) {
+  std::vector<std::string> items;
+  const auto at = line.find(marker);
+  if (at == std::string_view::npos) return items;
+  std::string_view rest = line.substr(at + marker.size());
+  rest = rest.substr(0, rest.find(']'));
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    items.emplace_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return items;
+}
+
+inline int CountOf(std::string_view text, std::string_view piece) {
+  int count = 0;
+  for (auto at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
+}  // namespace scene_test

@@ -104,8 +104,9 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   if (precision > 13 || !(magnitude >= 1e-290 && magnitude < 1e290)) return false;
   const int binaryExponent =
       static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-  // 10^(e-1) <= 2^binaryExponent <= magnitude, so the exponent is e or e + 1.
-  int exponent = static_cast<int>(std::floor(binaryExponent * 0.30102999566398120)) + 1;
+  // floor(binaryExponent * log10(2)) + 1: 10^(e-1) <= 2^binaryExponent <= magnitude,
+  // so the decimal exponent is e or e + 1.
+  int exponent = ((binaryExponent * 78913) >> 18) + 1;
   const double upper = static_cast<double>(kIntPow10[static_cast<std::size_t>(precision)]);
   double scaled = magnitude * kPow10[precision - exponent];
   if (scaled >= upper) {
@@ -125,11 +126,83 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   return true;
 }
 
-void AppendDigits(std::string& out, const char* digits, int count) {
-  out.append(digits, static_cast<std::size_t>(count));
+}  // namespace
+
+namespace detail {
+
+std::size_t WritePlain(char* const text, double value, char separator, int precision) {
+  if (value == 0) {
+    text[0] = '0';
+    return 1;
+  }
+  if (std::isnan(value)) {
+    std::memcpy(text, "NAN", 3);
+    return 3;
+  }
+  if (std::isinf(value)) {
+    std::memcpy(text, "-INF", 4);
+    return value < 0 ? 4 : (std::memmove(text, text + 1, 3), 3);
+  }
+  const double magnitude = std::fabs(value);
+  Rounded rounded;
+  if (!RoundFast(magnitude, precision, rounded)) rounded = RoundExact(magnitude, precision);
+
+  // The significant digits without trailing zeros, right-aligned at the
+  // middle of digits. Copies below move a fixed 17 bytes (a few register
+  // moves) and then count only what belongs, so no call is made per number.
+  std::uint64_t n = rounded.digits;
+  while (n % 10 == 0) n /= 10;  // n is never 0 here
+  char digits[40];
+  char* first = digits + 20;
+  while (n >= 10) {
+    *--first = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  *--first = static_cast<char>('0' + n);
+  const int count = static_cast<int>(digits + 20 - first);
+  const int e = rounded.exponent;
+
+  char* p = text;
+  if (value < 0) *p++ = '-';
+  if (e > precision || e < -3) {
+    *p++ = first[0];
+    if (count > 1) {
+      *p++ = separator;
+      std::memcpy(p, first + 1, 17);
+      p += count - 1;
+    }
+    *p++ = 'E';
+    int power = e - 1;
+    if (power < 0) {
+      *p++ = '-';
+      power = -power;
+    }
+    if (power >= 100) *p++ = static_cast<char>('0' + power / 100);
+    if (power >= 10) *p++ = static_cast<char>('0' + power / 10 % 10);
+    *p++ = static_cast<char>('0' + power % 10);
+  } else if (e <= 0) {
+    *p++ = '0';
+    *p++ = separator;
+    std::memcpy(p, "0000", 4);
+    p += -e;
+    std::memcpy(p, first, 17);
+    p += count;
+  } else if (count <= e) {
+    std::memcpy(p, first, 17);
+    p += count;
+    std::memset(p, '0', 17);
+    p += e - count;
+  } else {
+    std::memcpy(p, first, 17);
+    p += e;
+    *p++ = separator;
+    std::memcpy(p, first + e, 17);
+    p += count - e;
+  }
+  return static_cast<std::size_t>(p - text);
 }
 
-}  // namespace
+}  // namespace detail
 
 std::string VrmlLineBreak;
 char DecimalSeparator = LocaleDecimalSeparator();
@@ -146,85 +219,30 @@ int CurrentPrecision() { return std::clamp(VrmlPrecision, 1, 17); }
 ScopedFullStop::ScopedFullStop() : saved_(tSeparatorOverride) { tSeparatorOverride = '.'; }
 ScopedFullStop::~ScopedFullStop() { tSeparatorOverride = saved_; }
 
-void AppendPlain(std::string& out, double value, char separator, int precision) {
-  if (value == 0) {
-    out += '0';
-    return;
-  }
-  if (std::isnan(value)) {
-    out += "NAN";
-    return;
-  }
-  if (std::isinf(value)) {
-    out += value < 0 ? "-INF" : "INF";
-    return;
-  }
-  const double magnitude = std::fabs(value);
-  Rounded rounded;
-  if (!RoundFast(magnitude, precision, rounded)) rounded = RoundExact(magnitude, precision);
-
-  std::uint64_t n = rounded.digits;
-  while (n % 10 == 0) n /= 10;  // n is never 0 here
-  char digits[20];
-  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-  const int e = rounded.exponent;
-
-  char text[48];
-  int length = 0;
-  if (value < 0) text[length++] = '-';
-  if (e > precision || e < -3) {
-    text[length++] = digits[0];
-    if (count > 1) {
-      text[length++] = separator;
-      std::memcpy(text + length, digits + 1, static_cast<std::size_t>(count - 1));
-      length += count - 1;
-    }
-    text[length++] = 'E';
-    length = static_cast<int>(std::to_chars(text + length, text + sizeof text, e - 1).ptr - text);
-  } else if (e <= 0) {
-    text[length++] = '0';
-    text[length++] = separator;
-    for (int i = 0; i < -e; ++i) text[length++] = '0';
-    std::memcpy(text + length, digits, static_cast<std::size_t>(count));
-    length += count;
-  } else if (count <= e) {
-    std::memcpy(text + length, digits, static_cast<std::size_t>(count));
-    length += count;
-    for (int i = count; i < e; ++i) text[length++] = '0';
-  } else {
-    std::memcpy(text + length, digits, static_cast<std::size_t>(e));
-    length += e;
-    text[length++] = separator;
-    std::memcpy(text + length, digits + e, static_cast<std::size_t>(count - e));
-    length += count - e;
-  }
-  AppendDigits(out, text, length);
-}
-
-void AppendShort(std::string& out, double value, char separator, int precision) {
-  const std::size_t start = out.size();
-  AppendPlain(out, value, separator, precision);
+std::size_t WriteShort(char* const text, double value, char separator, int precision) {
+  const std::size_t length = WritePlain(text, value, separator, precision);
   // Only a literal full stop counts: under another separator the zero stays.
-  if (out.size() - start >= 2 && out[start] == '0' && out[start + 1] == '.') out.erase(start, 1);
+  if (length < 2 || text[0] != '0' || text[1] != '.') return length;
+  std::memmove(text, text + 1, length - 1);
+  return length - 1;
 }
 
-void AppendInt(std::string& out, std::int32_t value) {
-  char text[12];
-  AppendDigits(out, text, static_cast<int>(std::to_chars(text, text + sizeof text, value).ptr - text));
+std::size_t WriteInt(char* const text, std::int32_t value) {
+  return static_cast<std::size_t>(std::to_chars(text, text + 12, value).ptr - text);
 }
 
 }  // namespace detail
 
 std::string FormatPlain(double value) {
-  std::string text;
-  detail::AppendPlain(text, value, detail::CurrentDecimalSeparator(), detail::CurrentPrecision());
-  return text;
+  char text[detail::kMaxNumberLength];
+  return {text, detail::WritePlain(text, value, detail::CurrentDecimalSeparator(),
+                                   detail::CurrentPrecision())};
 }
 
 std::string FloatToVrml(double value) {
-  std::string text;
-  detail::AppendShort(text, value, detail::CurrentDecimalSeparator(), detail::CurrentPrecision());
-  return text;
+  char text[detail::kMaxNumberLength];
+  return {text, detail::WriteShort(text, value, detail::CurrentDecimalSeparator(),
+                                   detail::CurrentPrecision())};
 }
 
 }  // namespace KelVrmlA

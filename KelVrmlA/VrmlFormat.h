@@ -32,11 +32,15 @@ namespace detail {
 char CurrentDecimalSeparator();
 int CurrentPrecision();
 
-// Appends to out; the separator and precision are passed in so a writer
-// reads the settings once, not per number.
-void AppendPlain(std::string& out, double value, char separator, int precision);
-void AppendShort(std::string& out, double value, char separator, int precision);
-void AppendInt(std::string& out, std::int32_t value);
+// Room that any number's text fits in.
+constexpr std::size_t kMaxNumberLength = 48;
+
+// Write a number's text at `text` (kMaxNumberLength bytes of room) and
+// return its length. The separator and precision are passed in so that a
+// writer reads the settings once, not per number.
+std::size_t WritePlain(char* text, double value, char separator, int precision);
+std::size_t WriteShort(char* text, double value, char separator, int precision);
+std::size_t WriteInt(char* text, std::int32_t value);
 
 // Makes this thread write '.' until destroyed, without touching the
 // process-wide DecimalSeparator that other threads read.

@@ -85,8 +85,12 @@ void TKelVrmlMFNode::AppendText(VrmlWriter& out) const {
 void TKelVrmlMFNode::AppendChildrenText(VrmlWriter& out) const {
   out.Put(VrmlLineBreak);
   out.Put("children[");
-  for (const auto& child : children_) {
-    child->AppendText(out);
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    const TKelVrmlSFNode& child = *children_[i];
+    child.AppendText(out);
+    // A raw text such as "USE axis" would otherwise run into the next
+    // child's keyword ("USE axisShape{}"), which readers take as one name.
+    if (!child.RawText.empty() && i + 1 < children_.size()) out.Put(' ');
     out.Checkpoint();
   }
   out.Put(VrmlLineBreak);

@@ -1,7 +1,9 @@
 #pragma once
 // The one growing buffer that every node and value appends its text to.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,50 +29,74 @@ class VrmlWriter {
         separator_(detail::CurrentDecimalSeparator()),
         precision_(detail::CurrentPrecision()) {}
 
-  void Put(std::string_view text) { text_.append(text); }
-  void Put(char c) { text_.push_back(c); }
-  void Plain(double value) { detail::AppendPlain(text_, value, separator_, precision_); }
-  void Short(double value) { detail::AppendShort(text_, value, separator_, precision_); }
-  void Int(std::int32_t value) { detail::AppendInt(text_, value); }
+  void Put(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    used_ += text.size();
+  }
+  void Put(char c) {
+    *Room(1) = c;
+    ++used_;
+  }
+  void Plain(double value) {
+    used_ += detail::WritePlain(Room(detail::kMaxNumberLength), value, separator_, precision_);
+  }
+  void Short(double value) {
+    used_ += detail::WriteShort(Room(detail::kMaxNumberLength), value, separator_, precision_);
+  }
+  void Int(std::int32_t value) { used_ += detail::WriteInt(Room(detail::kMaxNumberLength), value); }
   // Writes text between double quotes, escaping quotes and backslashes as
   // VRML strings require.
   void Quoted(std::string_view text);
 
   // A field item's lead: VrmlLineBreak, then the literal (" diffuseColor ").
   void Field(std::string_view literal) {
-    text_.append(VrmlLineBreak);
-    text_.append(literal);
+    Put(VrmlLineBreak);
+    Put(literal);
   }
 
   // Called between list items: hands the text so far to the drain once it
   // has grown large.
   void Checkpoint() {
-    if (drain_ != nullptr && text_.size() >= kDrainSize) drain_->Take(text_);
+    if (drain_ != nullptr && used_ >= kDrainSize) Flush();
   }
   // Hands everything written so far to the drain.
   void Flush() {
-    if (drain_ != nullptr) drain_->Take(text_);
+    if (drain_ == nullptr) return;
+    text_.resize(used_);
+    drain_->Take(text_);
+    used_ = 0;
   }
 
-  std::string& Text() { return text_; }
-  std::string TakeText() { return std::move(text_); }
+  std::string TakeText() {
+    text_.resize(used_);
+    used_ = 0;
+    return std::move(text_);
+  }
 
   static constexpr std::size_t kDrainSize = 64 * 1024;
 
  private:
+  // The buffer is kept sized beyond what is used, so numbers are written in
+  // place rather than copied in.
+  char* Room(std::size_t length) {
+    if (text_.size() - used_ < length) text_.resize(std::max(2 * text_.size(), used_ + length + 256));
+    return text_.data() + used_;
+  }
+
   std::string text_;
+  std::size_t used_ = 0;
   VrmlDrain* drain_;
   char separator_;
   int precision_;
 };
 
 inline void VrmlWriter::Quoted(std::string_view text) {
-  text_.push_back('"');
+  Put('"');
   for (char c : text) {
-    if (c == '"' || c == '\\') text_.push_back('\\');
-    text_.push_back(c);
+    if (c == '"' || c == '\\') Put('\\');
+    Put(c);
   }
-  text_.push_back('"');
+  Put('"');
 }
 
 }  // namespace KelVrmlA

@@ -28,7 +28,8 @@ inline std::string Plain(double v, int precision) {
     int i = precision - 1;
     while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
     if (i < 0) {
-      kept = "1" + std::string(static_cast<std::size_t>(precision - 1), '0');
+      kept.assign(static_cast<std::size_t>(precision), '0');
+      kept[0] = '1';
       ++e;
     } else {
       ++kept[static_cast<std::size_t>(i)];
@@ -40,14 +41,14 @@ inline std::string Plain(double v, int precision) {
   const int count = static_cast<int>(kept.size());
   if (e > precision || e < -3) {
     out += kept[0];
-    if (count > 1) out += "." + kept.substr(1);
-    out += "E" + std::to_string(e - 1);
+    if (count > 1) out.append(".").append(kept, 1);
+    out.append("E").append(std::to_string(e - 1));
   } else if (e <= 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-e), '0') + kept;
+    out.append("0.").append(static_cast<std::size_t>(-e), '0').append(kept);
   } else if (count <= e) {
-    out += kept + std::string(static_cast<std::size_t>(e - count), '0');
+    out.append(kept).append(static_cast<std::size_t>(e - count), '0');
   } else {
-    out += kept.substr(0, static_cast<std::size_t>(e)) + "." + kept.substr(static_cast<std::size_t>(e));
+    out.append(kept, 0, static_cast<std::size_t>(e)).append(".").append(kept, static_cast<std::size_t>(e));
   }
   return out;
 }

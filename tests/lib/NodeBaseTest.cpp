@@ -30,11 +30,14 @@ TEST_F(NodeBase, FramesDefAndRawText) {
   EXPECT_EQ(axis.ChildCount(), 2);  // still owned
 }
 
-TEST_F(NodeBase, ChildrenTextsTouch) {
+TEST_F(NodeBase, ChildrenTextsTouchExceptAfterARawText) {
   TVrmlGroup group;
+  group.AddShape();
   group.AddShape()->SetRawText("USE axis");
   group.AddShape();
-  EXPECT_EQ(group.GetChildrenText(), "children[USE axisShape{}]");
+  group.AddShape()->SetRawText("USE axis");
+  // The blank keeps "USE axis" apart from the next keyword; none at the end.
+  EXPECT_EQ(group.GetChildrenText(), "children[Shape{}USE axis Shape{}USE axis]");
 }
 
 TEST_F(NodeBase, LineBreakStandsAfterDefForLeavesAndBeforeItForGroups) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "KelVrmlA/KelVrmlA.h"
+#include "SceneBuilders.h"
 
 bool IsVrmlExample(int exampleId)
 {
@@ -17,7 +18,5 @@ bool IsVrmlExample(int exampleId)
 
 void BuildExampleScene(int exampleId, KelVrmlA::TKelVRMLFile& file)
 {
-  // The scene builders come with the examples; until then every scene is empty.
-  static_cast<void>(exampleId);
-  file.Clear();
+  KelScenes::BuildSceneById(exampleId, file);
 }

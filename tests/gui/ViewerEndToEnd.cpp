@@ -85,13 +85,11 @@ TEST(ViewerEndToEnd, RunShowsTheSceneInView3dscene)
   TForm2 form;
   form.ExeDir = exeDir.Path();
 
-  // Once the example scenes exist, the generated "VRML" entries can stand
-  // here too; the prebuilt sample already holds shapes.
-  Choose(form, 101);
+  Choose(form, 2);  // the generated 3D graphic scene
   form.Button1->click();
 
   EXPECT_EQ(errors.Messages, std::vector<std::string>{});
-  EXPECT_EQ(ReadBytes(exeDir.Path() + "vrml101.wrl"), form.Memo1->Bytes());
+  EXPECT_EQ(ReadBytes(exeDir.Path() + "vrml2.wrl"), form.Memo1->Bytes());
   const QImage shot(QString::fromStdString(Screenshot()));
   ASSERT_FALSE(shot.isNull()) << "no screenshot at " << Screenshot();
   QSet<QRgb> colors;

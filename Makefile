@@ -17,7 +17,7 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 test-main: build
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build --output-on-failure --no-tests=error -j $(JOBS)
 
 # The library's unit tests again, with address, leak and undefined-behaviour checks.
 test-asan: deps
@@ -25,14 +25,14 @@ test-asan: deps
 	  -DKELVRML_SANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	  ctest --test-dir build-asan --output-on-failure --no-tests=error -j $(JOBS)
 
 # Writing documents on several threads at once, under the thread checker.
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVRML_LIBRARY_ONLY=ON \
 	  -DKELVRML_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS) --target kelvrml_thread_tests
-	ctest --test-dir build-tsan --output-on-failure -L threads
+	ctest --test-dir build-tsan --output-on-failure --no-tests=error -L threads
 
 bench: build
 	scripts/bench.sh

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev libglib2.0-dev shared-mime-info desktop-file-utils
   libcoin-dev view3dscene
-  xvfb xauth
+  xvfb xauth time
 )
 
 missing=()

@@ -105,20 +105,21 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   const int binaryExponent =
       static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
   // floor(binaryExponent * log10(2)) + 1: 10^(e-1) <= 2^binaryExponent <= magnitude,
-  // so the decimal exponent is e or e + 1.
+  // so the decimal exponent is e or e + 1. Chosen by a comparison rather than
+  // a branch: mixed inputs would mispredict it. Near a power of ten the
+  // comparison may pick the neighbour; the rounding below lands on the same
+  // digits either way.
   int exponent = ((binaryExponent * 78913) >> 18) + 1;
+  exponent += static_cast<int>(magnitude >= kPow10[exponent]);
   const double upper = static_cast<double>(kIntPow10[static_cast<std::size_t>(precision)]);
-  double scaled = magnitude * kPow10[precision - exponent];
-  if (scaled >= upper) {
-    ++exponent;
-    scaled = magnitude * kPow10[precision - exponent];
-  }
-  auto n = static_cast<std::uint64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(n);
+  const double scaled = magnitude * kPow10[precision - exponent];
+  // scaled < 10^13, so signed conversions, which are single instructions.
+  auto whole = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
   const double margin = scaled * 4.5e-16 + 1e-18 * upper;
   if (std::fabs(fraction - 0.5) <= margin) return false;
-  if (fraction > 0.5) ++n;
-  if (n == kIntPow10[static_cast<std::size_t>(precision)]) {  // 9.96 -> 10
+  auto n = static_cast<std::uint64_t>(whole + static_cast<std::int64_t>(fraction > 0.5));
+  if (n >= kIntPow10[static_cast<std::size_t>(precision)]) {  // 9.96 -> 10
     n /= 10;
     ++exponent;
   }
@@ -126,11 +127,75 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   return true;
 }
 
-}  // namespace
+// Digits kept as bytes in one 64-bit word, the first digit in the lowest
+// byte: up to 8 digits, written with single 8-byte stores. (Digits stored
+// byte by byte and then copied with a wide load would stall the CPU.)
+struct PackedDigits {
+  std::uint64_t bytes;
+  // Writes digits [from, from + count) at p; may write up to 8 bytes.
+  void Put(char* p, int from) const {
+    const std::uint64_t rest = bytes >> (8 * from);
+    std::memcpy(p, &rest, 8);
+  }
+};
 
-namespace detail {
+// Longer digit runs (precision above 8), right-aligned in a buffer.
+struct BufferedDigits {
+  const char* first;
+  // May write up to 17 bytes.
+  void Put(char* p, int from) const { std::memcpy(p, first + from, 17); }
+};
 
-std::size_t WritePlain(char* const text, double value, char separator, int precision) {
+// Lays out the digits (count of them, the value 0.d1d2... x 10^e) at p in
+// fixed or scientific notation and returns the end. Without leadingZero a
+// fraction is written ".05" instead of "0.05".
+template <class Digits>
+char* Layout(char* p, const Digits& digits, int count, int e, char separator, int precision,
+             bool leadingZero) {
+  if (e > precision || e < -3) {
+    digits.Put(p, 0);
+    ++p;
+    if (count > 1) {
+      *p++ = separator;
+      digits.Put(p, 1);
+      p += count - 1;
+    }
+    *p++ = 'E';
+    int power = e - 1;
+    *p = '-';
+    p += static_cast<int>(power < 0);
+    power = power < 0 ? -power : power;
+    if (power >= 100) *p++ = static_cast<char>('0' + power / 100);
+    if (power >= 10) *p++ = static_cast<char>('0' + power / 10 % 10);
+    *p++ = static_cast<char>('0' + power % 10);
+  } else if (e <= 0) {
+    *p = '0';
+    p += static_cast<int>(leadingZero);
+    *p++ = separator;
+    std::memcpy(p, "0000", 4);
+    p += -e;
+    digits.Put(p, 0);
+    p += count;
+  } else if (count <= e) {
+    digits.Put(p, 0);
+    p += count;
+    std::memset(p, '0', 17);
+    p += e - count;
+  } else {
+    digits.Put(p, 0);
+    p += e;
+    *p++ = separator;
+    digits.Put(p, e);
+    p += count - e;
+  }
+  return p;
+}
+
+// The plain form, or the short form when shortForm is set: the short form
+// drops the zero of a text that begins with "0." (a literal full stop, so
+// under another separator the zero stays; a negative value keeps it).
+std::size_t WriteNumber(char* const text, double value, char separator, int precision,
+                        bool shortForm) {
   if (value == 0) {
     text[0] = '0';
     return 1;
@@ -147,62 +212,42 @@ std::size_t WritePlain(char* const text, double value, char separator, int preci
   Rounded rounded;
   if (!RoundFast(magnitude, precision, rounded)) rounded = RoundExact(magnitude, precision);
 
-  // The significant digits without trailing zeros, right-aligned at the
-  // middle of digits. Copies below move a fixed 17 bytes (a few register
-  // moves) and then count only what belongs, so no call is made per number.
-  std::uint64_t n = rounded.digits;
-  while (n % 10 == 0) n /= 10;  // n is never 0 here
-  char digits[40];
-  char* first = digits + 20;
-  while (n >= 10) {
-    *--first = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
-  *--first = static_cast<char>('0' + n);
-  const int count = static_cast<int>(digits + 20 - first);
-  const int e = rounded.exponent;
-
   char* p = text;
-  if (value < 0) *p++ = '-';
-  if (e > precision || e < -3) {
-    *p++ = first[0];
-    if (count > 1) {
-      *p++ = separator;
-      std::memcpy(p, first + 1, 17);
-      p += count - 1;
+  *p = '-';
+  p += static_cast<int>(value < 0);
+  const bool leadingZero = !(shortForm && separator == '.' && value > 0);
+  int count = 0;
+  if (precision <= 8) {
+    auto n = static_cast<std::uint32_t>(rounded.digits);  // 32-bit division is cheaper
+    while (n % 10 == 0) n /= 10;  // n is never 0 here
+    std::uint64_t bytes = 0;
+    if (n < 100) {  // two digits at most: the everyday case
+      count = 1 + static_cast<int>(n >= 10);
+      bytes = n >= 10 ? ('0' + n / 10) | (('0' + n % 10) << 8) : '0' + n;
+    } else {
+      do {
+        bytes = (bytes << 8) | ('0' + n % 10);
+        n /= 10;
+        ++count;
+      } while (n != 0);
     }
-    *p++ = 'E';
-    int power = e - 1;
-    if (power < 0) {
-      *p++ = '-';
-      power = -power;
-    }
-    if (power >= 100) *p++ = static_cast<char>('0' + power / 100);
-    if (power >= 10) *p++ = static_cast<char>('0' + power / 10 % 10);
-    *p++ = static_cast<char>('0' + power % 10);
-  } else if (e <= 0) {
-    *p++ = '0';
-    *p++ = separator;
-    std::memcpy(p, "0000", 4);
-    p += -e;
-    std::memcpy(p, first, 17);
-    p += count;
-  } else if (count <= e) {
-    std::memcpy(p, first, 17);
-    p += count;
-    std::memset(p, '0', 17);
-    p += e - count;
+    p = Layout(p, PackedDigits{bytes}, count, rounded.exponent, separator, precision, leadingZero);
   } else {
-    std::memcpy(p, first, 17);
-    p += e;
-    *p++ = separator;
-    std::memcpy(p, first + e, 17);
-    p += count - e;
+    std::uint64_t n = rounded.digits;
+    while (n % 10 == 0) n /= 10;
+    char buffer[40];
+    char* first = buffer + 20;
+    do {
+      *--first = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    count = static_cast<int>(buffer + 20 - first);
+    p = Layout(p, BufferedDigits{first}, count, rounded.exponent, separator, precision, leadingZero);
   }
   return static_cast<std::size_t>(p - text);
 }
 
-}  // namespace detail
+}  // namespace
 
 std::string VrmlLineBreak;
 char DecimalSeparator = LocaleDecimalSeparator();
@@ -219,12 +264,12 @@ int CurrentPrecision() { return std::clamp(VrmlPrecision, 1, 17); }
 ScopedFullStop::ScopedFullStop() : saved_(tSeparatorOverride) { tSeparatorOverride = '.'; }
 ScopedFullStop::~ScopedFullStop() { tSeparatorOverride = saved_; }
 
+std::size_t WritePlain(char* const text, double value, char separator, int precision) {
+  return WriteNumber(text, value, separator, precision, false);
+}
+
 std::size_t WriteShort(char* const text, double value, char separator, int precision) {
-  const std::size_t length = WritePlain(text, value, separator, precision);
-  // Only a literal full stop counts: under another separator the zero stays.
-  if (length < 2 || text[0] != '0' || text[1] != '.') return length;
-  std::memmove(text, text + 1, length - 1);
-  return length - 1;
+  return WriteNumber(text, value, separator, precision, true);
 }
 
 std::size_t WriteInt(char* const text, std::int32_t value) {

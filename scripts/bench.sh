@@ -7,7 +7,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 echo "== Number forms and vector list text"
-"$bin/kelvrml_format_bench" --benchmark_min_time=1 --benchmark_repetitions=3 \
+"$bin/kelvrml_format_bench" --benchmark_min_time=0.5 --benchmark_repetitions=10 \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true
 
 echo "== Formatter against the exact reference (long run)"

@@ -1,6 +1,7 @@
 #include "KelVrmlA/VrmlFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -22,6 +23,16 @@ class LineJoiner : public VrmlDrain {
   LineJoiner(std::string& lines, VrmlDrain* next) : lines_(lines), next_(next) {}
 
   void Take(std::string& text) override {
+    // Mostly there is nothing to change: memchr scans far faster than a loop.
+    if (!stopped_ && !HasSpecial(text)) {
+      if (!text.empty()) {
+        lines_ += text;
+        lineOpen_ = true;
+        skipLineFeed_ = false;
+      }
+      Pass(text);
+      return;
+    }
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end && !stopped_) {
@@ -45,8 +56,7 @@ class LineJoiner : public VrmlDrain {
         skipLineFeed_ = c == '\r';
       }
     }
-    text.clear();
-    if (next_ != nullptr && lines_.size() >= VrmlWriter::kDrainSize) next_->Take(lines_);
+    Pass(text);
   }
 
   // Ends the segment: an unfinished last line gets its CR LF.
@@ -56,6 +66,18 @@ class LineJoiner : public VrmlDrain {
   }
 
  private:
+  static bool HasSpecial(const std::string& text) {
+    return std::memchr(text.data(), '\n', text.size()) != nullptr ||
+           std::memchr(text.data(), '\r', text.size()) != nullptr ||
+           std::memchr(text.data(), '\0', text.size()) != nullptr;
+  }
+
+  // The piece is consumed; whole lines go on once enough have gathered.
+  void Pass(std::string& text) {
+    text.clear();
+    if (next_ != nullptr && lines_.size() >= VrmlWriter::kDrainSize) next_->Take(lines_);
+  }
+
   static bool IsSpecial(char c) {
     return static_cast<unsigned char>(c) <= '\r' && (c == '\0' || c == '\n' || c == '\r');
   }

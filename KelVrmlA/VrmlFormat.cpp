@@ -5,7 +5,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale>
 
 namespace KelVrmlA {
@@ -43,6 +46,22 @@ struct Pow10Table {
 };
 
 const Pow10Table kPow10;
+
+// The same powers with the longer mantissa of long double, for the values
+// that doubles cannot decide.
+struct LongPow10Table {
+  std::array<long double, kMaxPow - kMinPow + 1> values{};
+  LongPow10Table() {
+    char text[16];
+    for (int k = kMinPow; k <= kMaxPow; ++k) {
+      std::snprintf(text, sizeof text, "1e%d", k);
+      values[static_cast<std::size_t>(k - kMinPow)] = std::strtold(text, nullptr);
+    }
+  }
+  long double operator[](int k) const { return values[static_cast<std::size_t>(k - kMinPow)]; }
+};
+
+const LongPow10Table kLongPow10;
 
 constexpr std::array<std::uint64_t, 19> kIntPow10 = {
     1ULL,
@@ -116,9 +135,23 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   // scaled < 10^13, so signed conversions, which are single instructions.
   auto whole = static_cast<std::int64_t>(scaled);
   const double fraction = scaled - static_cast<double>(whole);
+  // Within the margin the rounding error, or the 18-digit expansion, could
+  // decide the other way.
   const double margin = scaled * 4.5e-16 + 1e-18 * upper;
-  if (std::fabs(fraction - 0.5) <= margin) return false;
-  auto n = static_cast<std::uint64_t>(whole + static_cast<std::int64_t>(fraction > 0.5));
+  bool roundUp = fraction > 0.5;
+  if (std::fabs(fraction - 0.5) <= margin) {
+    // Ties such as 0.125 and values just beside them land here. A longer
+    // mantissa usually decides. The 18-digit expansion rounds up from half a
+    // unit of its last digit below one half, so that is where the line is.
+    const long double longScaled = magnitude * kLongPow10[precision - exponent];
+    whole = static_cast<std::int64_t>(longScaled);
+    const long double longFraction = longScaled - static_cast<long double>(whole);
+    const long double line = 0.5L - 0.5e-18L * upper;
+    const long double longMargin = longScaled * 2 * std::numeric_limits<long double>::epsilon();
+    if (std::fabs(longFraction - line) <= longMargin) return false;
+    roundUp = longFraction > line;
+  }
+  auto n = static_cast<std::uint64_t>(whole + static_cast<std::int64_t>(roundUp));
   if (n >= kIntPow10[static_cast<std::size_t>(precision)]) {  // 9.96 -> 10
     n /= 10;
     ++exponent;
@@ -273,7 +306,29 @@ std::size_t WriteShort(char* const text, double value, char separator, int preci
 }
 
 std::size_t WriteInt(char* const text, std::int32_t value) {
-  return static_cast<std::size_t>(std::to_chars(text, text + 12, value).ptr - text);
+  // Indexes are mostly small: count the digits, then fill them in from the
+  // end two at a time.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* p = text;
+  *p = '-';
+  p += static_cast<int>(value < 0);
+  std::uint32_t n = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  int digits = 1;
+  for (std::uint32_t limit = 10; digits < 10 && n >= limit; limit *= 10) ++digits;
+  char* end = p + digits;
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10)
+    std::memcpy(end - 2, kPairs + 2 * n, 2);
+  else
+    end[-1] = static_cast<char>('0' + n);
+  return static_cast<std::size_t>(p + digits - text);
 }
 
 }  // namespace detail

@@ -79,18 +79,21 @@ class TKelVRMLMFType {
   virtual void Clear() = 0;
 };
 
-// A list of numeric items. Slot is the item itself for numbers, or the one
-// owning pointer of an item object, so GetItem can hand out the list's own
-// object and keep it valid while other items come and go.
+// A list of numeric items in slots: the number itself, or a pointer to an
+// item object that the list owns.
 template <class Slot>
 class TKelVRMLMFType1 : public TKelVRMLMFType {
  public:
   int Count() const override { return static_cast<int>(items_.size()); }
   void Delete(int index) override {
     CheckListIndex(index, items_.size());
+    FreeItem(items_[static_cast<std::size_t>(index)]);
     items_.erase(items_.begin() + index);
   }
-  void Clear() override { items_.clear(); }
+  void Clear() override {
+    for (Slot& item : items_) FreeItem(item);
+    items_.clear();
+  }
   // Room for this many items, so large lists grow without copying.
   void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count)); }
 
@@ -108,18 +111,64 @@ class TKelVRMLMFType1 : public TKelVRMLMFType {
 
  protected:
   virtual void AppendItem(VrmlWriter& out, const Slot& item) const = 0;
+  // Releases what a slot refers to; numbers need nothing.
+  virtual void FreeItem(Slot&) {}
 
   int Append(Slot item) {
-    items_.push_back(std::move(item));
+    items_.push_back(item);
     return static_cast<int>(items_.size()) - 1;
   }
   const Slot& At(int index) const {
     CheckListIndex(index, items_.size());
     return items_[static_cast<std::size_t>(index)];
   }
+  void ClearSlots() { items_.clear(); }
 
  private:
   std::vector<Slot> items_;
+};
+
+// A list of value objects (colors, vectors). The items live in blocks that
+// the list owns, so adding one allocates nothing of its own, and each keeps
+// its address while it is in the list: GetItem hands out the list's own
+// object, and a deleted item's place is reused by a later Add.
+template <class Item>
+class TKelVRMLMFObjects : public TKelVRMLMFType1<Item*> {
+ public:
+  void Clear() override {
+    this->ClearSlots();
+    blocks_.clear();
+    free_.clear();
+    room_ = 0;
+  }
+  // The list's own object: later changes show in the list's text.
+  Item* GetItem(int index) const { return this->At(index); }
+
+ protected:
+  int AppendNew(const Item& value) {
+    Item* item;
+    if (!free_.empty()) {
+      item = free_.back();
+      free_.pop_back();
+    } else {
+      if (room_ == 0) {
+        blocks_.push_back(std::make_unique<Item[]>(kBlockSize));
+        room_ = kBlockSize;
+      }
+      item = &blocks_.back()[kBlockSize - room_--];
+    }
+    *item = value;
+    return this->Append(item);
+  }
+
+ private:
+  void FreeItem(Item*& item) override { free_.push_back(item); }
+  void AppendItem(VrmlWriter& out, Item* const& item) const override { item->AppendText(out); }
+
+  static constexpr std::size_t kBlockSize = 1024;
+  std::vector<std::unique_ptr<Item[]>> blocks_;
+  std::vector<Item*> free_;
+  std::size_t room_ = 0;
 };
 
 class TKelVRMLMFInt32 final : public TKelVRMLMFType1<std::int32_t> {
@@ -140,33 +189,17 @@ class TKelVRMLMFFloat final : public TKelVRMLMFType1<double> {
   void AppendItem(VrmlWriter& out, const double& item) const override { out.Short(item); }
 };
 
-class TKelVRMLMFColor final : public TKelVRMLMFType1<std::unique_ptr<TKelVRMLSFColor>> {
+class TKelVRMLMFColor final : public TKelVRMLMFObjects<TKelVRMLSFColor> {
  public:
   // Components outside 0..1 are refused as by TKelVRMLSFColor.
   int Add(double red, double green, double blue) {
-    return Append(std::make_unique<TKelVRMLSFColor>(red, green, blue));
-  }
-  // The list's own object: later changes show in the list's text.
-  TKelVRMLSFColor* GetItem(int index) const { return At(index).get(); }
-
- private:
-  void AppendItem(VrmlWriter& out, const std::unique_ptr<TKelVRMLSFColor>& item) const override {
-    item->AppendText(out);
+    return AppendNew(TKelVRMLSFColor(red, green, blue));
   }
 };
 
-class TKelVrmlMFVec3F final : public TKelVRMLMFType1<std::unique_ptr<TKelVrmlSFVec3F>> {
+class TKelVrmlMFVec3F final : public TKelVRMLMFObjects<TKelVrmlSFVec3F> {
  public:
-  int Add(double x, double y, double z) {
-    return Append(std::make_unique<TKelVrmlSFVec3F>(x, y, z));
-  }
-  // The list's own object: later changes show in the list's text.
-  TKelVrmlSFVec3F* GetItem(int index) const { return At(index).get(); }
-
- private:
-  void AppendItem(VrmlWriter& out, const std::unique_ptr<TKelVrmlSFVec3F>& item) const override {
-    item->AppendText(out);
-  }
+  int Add(double x, double y, double z) { return AppendNew(TKelVrmlSFVec3F(x, y, z)); }
 };
 
 // Strings, written quoted and escaped; empty strings are kept but not written.

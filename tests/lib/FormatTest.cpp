@@ -80,8 +80,10 @@ TEST_F(Format, PrecisionSetsTheSignificantDigits) {
 
 TEST_F(Format, IntegersHaveNoGroupingOrPadding) {
   TKelVRMLMFInt32 list;
-  for (int v : {0, 7, -1, 2147483647, -2147483647 - 1}) list.Add(v);
-  EXPECT_EQ(list.GetText(), "[0,7,-1,2147483647,-2147483648]");
+  for (int v : {0, 7, -1, 10, 99, 100, -4096, 1000000000, 999999999, 2147483647, -2147483647 - 1})
+    list.Add(v);
+  EXPECT_EQ(list.GetText(),
+            "[0,7,-1,10,99,100,-4096,1000000000,999999999,2147483647,-2147483648]");
 }
 
 // The fast formatter against the simple exact reference: random bit

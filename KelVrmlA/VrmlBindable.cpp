@@ -4,17 +4,6 @@
 
 namespace KelVrmlA {
 
-namespace {
-
-void AppendList(VrmlWriter& out, const TKelVRMLMFType* list, std::string_view literal) {
-  if (list != nullptr) {
-    out.Field(literal);
-    list->AppendText(out);
-  }
-}
-
-}  // namespace
-
 TVrmlViewpoint::TVrmlViewpoint() { SetNodeType("Viewpoint"); }
 TVrmlViewpoint::~TVrmlViewpoint() = default;
 
@@ -38,14 +27,8 @@ void TVrmlViewpoint::AppendFieldsText(VrmlWriter& out) const {
     out.Field(" description ");
     out.Quoted(Description);
   }
-  if (orientation_) {
-    out.Field(" orientation ");
-    orientation_->AppendText(out);
-  }
-  if (position_) {
-    out.Field(" position ");
-    position_->AppendText(out);
-  }
+  out.OptionalField(" orientation ", orientation_.get());
+  out.OptionalField(" position ", position_.get());
 }
 
 TVrmlBackground::TVrmlBackground() { SetNodeType("Background"); }
@@ -67,16 +50,16 @@ TKelVRMLMFFloat* TVrmlBackground::GetSkyAngle() {
 }
 
 void TVrmlBackground::AppendFieldsText(VrmlWriter& out) const {
-  AppendList(out, skyColor_.get(), " skyColor ");
-  AppendList(out, groundColor_.get(), " groundColor ");
-  AppendList(out, skyAngle_.get(), " skyAngle ");
-  AppendList(out, GroundAngle.get(), " groundAngle ");
-  AppendList(out, TopUrl.get(), " topUrl ");
-  AppendList(out, BottomUrl.get(), " bottomUrl ");
-  AppendList(out, RightUrl.get(), " rightUrl ");
-  AppendList(out, LeftUrl.get(), " leftUrl ");
-  AppendList(out, BackUrl.get(), " backUrl ");
-  AppendList(out, FrontUrl.get(), " frontUrl ");
+  out.OptionalField(" skyColor ", skyColor_.get());
+  out.OptionalField(" groundColor ", groundColor_.get());
+  out.OptionalField(" skyAngle ", skyAngle_.get());
+  out.OptionalField(" groundAngle ", GroundAngle.get());
+  out.OptionalField(" topUrl ", TopUrl.get());
+  out.OptionalField(" bottomUrl ", BottomUrl.get());
+  out.OptionalField(" rightUrl ", RightUrl.get());
+  out.OptionalField(" leftUrl ", LeftUrl.get());
+  out.OptionalField(" backUrl ", BackUrl.get());
+  out.OptionalField(" frontUrl ", FrontUrl.get());
 }
 
 }  // namespace KelVrmlA

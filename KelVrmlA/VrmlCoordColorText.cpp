@@ -117,18 +117,9 @@ TVRMLFontStyle* TVrmlText::GetFontStyle() {
 }
 
 void TVrmlText::AppendFieldsText(VrmlWriter& out) const {
-  if (string_) {
-    out.Field(" string ");
-    string_->AppendText(out);
-  }
-  if (fontStyle_) {
-    out.Field(" fontStyle ");
-    fontStyle_->AppendText(out);
-  }
-  if (Length) {
-    out.Field(" length ");
-    Length->AppendText(out);
-  }
+  out.OptionalField(" string ", string_.get());
+  out.OptionalField(" fontStyle ", fontStyle_.get());
+  out.OptionalField(" length ", Length.get());
   if (MaxExtent != 0) {
     out.Field(" maxExtent ");
     out.Short(MaxExtent);

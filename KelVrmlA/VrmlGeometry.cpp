@@ -13,20 +13,6 @@ void AppendFlagFalse(VrmlWriter& out, bool flag, std::string_view literal) {
   }
 }
 
-void AppendList(VrmlWriter& out, const TKelVRMLMFType* list, std::string_view literal) {
-  if (list != nullptr) {
-    out.Field(literal);
-    list->AppendText(out);
-  }
-}
-
-void AppendNode(VrmlWriter& out, const TKelVrmlSFNode* node, std::string_view literal) {
-  if (node != nullptr) {
-    out.Field(literal);
-    node->AppendText(out);
-  }
-}
-
 }  // namespace
 
 TKelVRMLGeometry::TKelVRMLGeometry() {
@@ -118,8 +104,8 @@ TKelVRMLMFFloat* TKelVRMLGeometry::GetHeight() {
 }
 
 void TKelVRMLGeometry::AppendColorAndCoord(VrmlWriter& out) const {
-  AppendNode(out, color_.get(), " color ");
-  AppendNode(out, coord_.get(), " coord ");
+  out.OptionalField(" color ", color_.get());
+  out.OptionalField(" coord ", coord_.get());
 }
 
 // The flags that ElevationGrid and IndexedFaceSet share, in their order.
@@ -139,11 +125,7 @@ void TKelVRMLGeometry::AppendFieldsText(VrmlWriter& out) const {
     case TVrmlGeometryKind::Box:
       if (size_) {
         out.Field(" size ");
-        out.Plain(size_->X);
-        out.Put(' ');
-        out.Plain(size_->Y);
-        out.Put(' ');
-        out.Plain(size_->Z);
+        size_->AppendPlainText(out);
       }
       break;
     case TVrmlGeometryKind::Cone:
@@ -182,24 +164,24 @@ void TKelVRMLGeometry::AppendFieldsText(VrmlWriter& out) const {
       out.Put(" zSpacing ");
       out.Plain(ZSpacing);
       out.Put(' ');
-      AppendNode(out, color_.get(), " color ");
-      AppendNode(out, Normal.get(), " normal ");
+      out.OptionalField(" color ", color_.get());
+      out.OptionalField(" normal ", Normal.get());
       AppendFaceFlags(out);
-      AppendList(out, height_.get(), " height ");
+      out.OptionalField(" height ", height_.get());
       break;
     case TVrmlGeometryKind::IndexedFaceSet:
       AppendColorAndCoord(out);
-      AppendList(out, coordIndex_.get(), " coordIndex ");
-      AppendList(out, ColorIndex.get(), " colorIndex ");
-      AppendNode(out, Normal.get(), " normal ");
+      out.OptionalField(" coordIndex ", coordIndex_.get());
+      out.OptionalField(" colorIndex ", ColorIndex.get());
+      out.OptionalField(" normal ", Normal.get());
       AppendFaceFlags(out);
-      AppendList(out, NormalIndex.get(), " normalIndex ");
-      AppendList(out, TexCoordIndex.get(), " texCoordIndex ");
+      out.OptionalField(" normalIndex ", NormalIndex.get());
+      out.OptionalField(" texCoordIndex ", TexCoordIndex.get());
       break;
     case TVrmlGeometryKind::IndexedLineSet:
       AppendColorAndCoord(out);
-      AppendList(out, coordIndex_.get(), " coordIndex ");
-      AppendList(out, ColorIndex.get(), " colorIndex ");
+      out.OptionalField(" coordIndex ", coordIndex_.get());
+      out.OptionalField(" colorIndex ", ColorIndex.get());
       AppendFlagFalse(out, ColorPerVertex, " colorPerVertex ");
       break;
     case TVrmlGeometryKind::PointSet: AppendColorAndCoord(out); break;

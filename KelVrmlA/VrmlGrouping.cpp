@@ -6,26 +6,6 @@
 
 namespace KelVrmlA {
 
-namespace {
-
-void AppendPlainVector(VrmlWriter& out, const TKelVrmlSFVec3F& vector) {
-  out.Plain(vector.X);
-  out.Put(' ');
-  out.Plain(vector.Y);
-  out.Put(' ');
-  out.Plain(vector.Z);
-}
-
-template <class Value>
-void AppendValue(VrmlWriter& out, const Value* value, std::string_view literal) {
-  if (value != nullptr) {
-    out.Field(literal);
-    value->AppendText(out);
-  }
-}
-
-}  // namespace
-
 TKelVRMLMFNode1::TKelVRMLMFNode1() = default;
 TKelVRMLMFNode1::~TKelVRMLMFNode1() = default;
 
@@ -38,11 +18,11 @@ TVrmlViewpoint* TKelVRMLMFNode1::AddViewpoint() { return AddNew<TVrmlViewpoint>(
 void TKelVRMLMFNode1::AppendFieldsText(VrmlWriter& out) const {
   if (BBoxCenter) {
     out.Field(" bboxCenter ");
-    AppendPlainVector(out, *BBoxCenter);
+    BBoxCenter->AppendPlainText(out);
   }
   if (BBoxSize) {
     out.Field(" bboxSize ");
-    AppendPlainVector(out, *BBoxSize);
+    BBoxSize->AppendPlainText(out);
   }
 }
 
@@ -68,11 +48,11 @@ TKelVrmlSFVec3F* TVrmlTransform::GetTranslation() {
 
 void TVrmlTransform::AppendFieldsText(VrmlWriter& out) const {
   TKelVRMLMFNode1::AppendFieldsText(out);
-  AppendValue(out, Center.get(), " center ");
-  AppendValue(out, scale_.get(), " scale ");
-  AppendValue(out, translation_.get(), " translation ");
-  AppendValue(out, rotation_.get(), " rotation ");
-  AppendValue(out, ScaleOrientation.get(), " scaleOrientation ");
+  out.OptionalField(" center ", Center.get());
+  out.OptionalField(" scale ", scale_.get());
+  out.OptionalField(" translation ", translation_.get());
+  out.OptionalField(" rotation ", rotation_.get());
+  out.OptionalField(" scaleOrientation ", ScaleOrientation.get());
 }
 
 TVrmlAnchor::TVrmlAnchor() { SetNodeType("Anchor"); }
@@ -91,12 +71,12 @@ TKelVRMLMFString* TVrmlAnchor::GetUrl() {
 void TVrmlAnchor::AppendFieldsText(VrmlWriter& out) const {
   if (!url_) return;
   TKelVRMLMFNode1::AppendFieldsText(out);
-  AppendValue(out, parameter_.get(), " parameter ");
+  out.OptionalField(" parameter ", parameter_.get());
   if (!Description.empty()) {
     out.Field(" description ");
     out.Quoted(Description);
   }
-  AppendValue(out, url_.get(), " url ");
+  out.OptionalField(" url ", url_.get());
 }
 
 }  // namespace KelVrmlA

@@ -18,14 +18,8 @@ TKelVRMLGeometry* TVrmlShape::GetGeometry() {
 }
 
 void TVrmlShape::AppendFieldsText(VrmlWriter& out) const {
-  if (appearance_) {
-    out.Field(" appearance ");
-    appearance_->AppendText(out);
-  }
-  if (geometry_) {
-    out.Field(" geometry ");
-    geometry_->AppendText(out);
-  }
+  out.OptionalField(" appearance ", appearance_.get());
+  out.OptionalField(" geometry ", geometry_.get());
 }
 
 TVrmlAppearance::TVrmlAppearance() {
@@ -45,14 +39,8 @@ TKelVRMLTexture* TVrmlAppearance::GetTexture() {
 }
 
 void TVrmlAppearance::AppendFieldsText(VrmlWriter& out) const {
-  if (material_) {
-    out.Field(" material ");
-    material_->AppendText(out);
-  }
-  if (texture_) {
-    out.Field(" texture ");
-    texture_->AppendText(out);
-  }
+  out.OptionalField(" material ", material_.get());
+  out.OptionalField(" texture ", texture_.get());
 }
 
 TVrmlMaterial::TVrmlMaterial() {

@@ -24,6 +24,14 @@ void TKelVrmlSFVec3F::AppendText(VrmlWriter& out) const {
   out.Short(Z);
 }
 
+void TKelVrmlSFVec3F::AppendPlainText(VrmlWriter& out) const {
+  out.Plain(X);
+  out.Put(' ');
+  out.Plain(Y);
+  out.Put(' ');
+  out.Plain(Z);
+}
+
 namespace {
 // NaN fails both comparisons, so it is refused like any value out of range.
 bool Within(double value, double low, double high) { return value >= low && value <= high; }

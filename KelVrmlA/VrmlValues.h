@@ -17,6 +17,8 @@ class TKelVrmlSFVec3F {
   void SetValue(double x, double y, double z);
   std::string GetText() const;  // short forms: .5 -20 1.5E2
   void AppendText(VrmlWriter& out) const;
+  // Plain forms (0.5 -20 1.5E2), as bounding boxes and the box size write it.
+  void AppendPlainText(VrmlWriter& out) const;
 
   double X, Y, Z;
 };

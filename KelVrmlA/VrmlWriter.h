@@ -54,6 +54,15 @@ class VrmlWriter {
     Put(literal);
   }
 
+  // A field item for a value, list or node that may be missing: nothing is
+  // written while it is.
+  template <class Value>
+  void OptionalField(std::string_view literal, const Value* value) {
+    if (value == nullptr) return;
+    Field(literal);
+    value->AppendText(*this);
+  }
+
   // Called between list items: hands the text so far to the drain once it
   // has grown large.
   void Checkpoint() {

@@ -88,9 +88,11 @@ class VrmlWriter {
   // The buffer is kept sized beyond what is used, so numbers are written in
   // place rather than copied in.
   char* Room(std::size_t length) {
-    if (text_.size() - used_ < length) text_.resize(std::max(2 * text_.size(), used_ + length + 256));
+    if (text_.size() - used_ < length) [[unlikely]]
+      Grow(length);
     return text_.data() + used_;
   }
+  void Grow(std::size_t length);
 
   std::string text_;
   std::size_t used_ = 0;
@@ -98,6 +100,11 @@ class VrmlWriter {
   char separator_;
   int precision_;
 };
+
+// Kept out of line so that Room stays small enough to inline everywhere.
+[[gnu::noinline]] inline void VrmlWriter::Grow(std::size_t length) {
+  text_.resize(std::max(2 * text_.size(), used_ + length + 256));
+}
 
 inline void VrmlWriter::Quoted(std::string_view text) {
   Put('"');

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "KelVrmlA/KelVrmlA.h"
+#include "scratch_folder.h"
 #include "vrml_independent_checks.h"
 
 namespace KelVrmlA {
@@ -336,33 +337,13 @@ std::vector<Scene> Scenes() {
   return scenes;
 }
 
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& name)
-      : path_(fs::temp_directory_path() /
-              ("kelvrml-coin-" + std::to_string(getpid()) + "-" + name)) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 class CoinReadsScene : public testing::TestWithParam<Scene> {};
 
 TEST_P(CoinReadsScene, WithoutErrorsAndWithTheNodesBuilt) {
   const Scene& scene = GetParam();
-  const ScratchFolder folder(scene.name);
-  std::ofstream(folder.Path() / kImage, std::ios::binary)
+  const vrml_independent::ScratchFolder folder("coin-" + scene.name);
+  std::ofstream(folder / kImage, std::ios::binary)
       .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
 
   const std::string savedBreak = VrmlLineBreak;
@@ -373,7 +354,7 @@ TEST_P(CoinReadsScene, WithoutErrorsAndWithTheNodesBuilt) {
   VrmlLineBreak = savedBreak;
 
   const vrml_independent::CoinReadResult result =
-      vrml_independent::ReadVrmlWithCoin(text, scene.name, folder.Path().string());
+      vrml_independent::ReadVrmlWithCoin(text, scene.name, folder.Path());
   EXPECT_TRUE(result.ok) << vrml_independent::DescribeCoinFailure(result) << "\nThe text:\n"
                          << text;
   EXPECT_EQ(result.nodeCounts, scene.counts) << "Coin3D on scene \"" << scene.name << "\"";

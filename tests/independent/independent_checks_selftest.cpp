@@ -1,5 +1,6 @@
 // Shows that the independent checks see what they should, on hand-written
 // scenes, before other tests trust them with our output.
+#include "scratch_folder.h"
 #include "vrml_independent_checks.h"
 
 #include <gtest/gtest.h>
@@ -60,32 +61,12 @@ std::string TexturedBox(const std::string& url) {
                "\" } } geometry Box {} }\n");
 }
 
-class ScratchFolder {
+// Named after the running test, so that parallel tests never share one.
+class ScratchFolder : public vrml_independent::ScratchFolder {
  public:
   ScratchFolder()
-      : path_(fs::temp_directory_path() /
-              ("indep-selftest-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string Write(const std::string& name, const std::string& text) const {
-    const fs::path file = path_ / name;
-    std::ofstream(file) << text;
-    return file.string();
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  std::string Path() const { return path_.string(); }
-
- private:
-  fs::path path_;
+      : vrml_independent::ScratchFolder(
+            std::string("selftest-") + testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 };
 
 TEST(CoinRead, CountsEachSharedNodeOnce) {

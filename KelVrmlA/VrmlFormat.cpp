@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <locale>
+#include <type_traits>
 
 namespace KelVrmlA {
 
@@ -27,41 +28,31 @@ char LocaleDecimalSeparator() {
 
 thread_local char tSeparatorOverride = '\0';
 
-// 10^k for k in [kMinPow, kMaxPow], each the double nearest to it.
+// 10^k for k in [kMinPow, kMaxPow], each the Real nearest to it. Doubles
+// serve the fast path; the longer mantissa of long double decides most of
+// the values that doubles cannot.
 constexpr int kMinPow = -300;
 constexpr int kMaxPow = 310;
 
+template <class Real>
 struct Pow10Table {
-  std::array<double, kMaxPow - kMinPow + 1> values{};
+  std::array<Real, kMaxPow - kMinPow + 1> values{};
   Pow10Table() {
     char text[16];
     for (int k = kMinPow; k <= kMaxPow; ++k) {
-      text[0] = '1';
-      text[1] = 'e';
-      auto end = std::to_chars(text + 2, text + sizeof text, k).ptr;
-      std::from_chars(text, end, values[static_cast<std::size_t>(k - kMinPow)]);
-    }
-  }
-  double operator[](int k) const { return values[static_cast<std::size_t>(k - kMinPow)]; }
-};
-
-const Pow10Table kPow10;
-
-// The same powers with the longer mantissa of long double, for the values
-// that doubles cannot decide.
-struct LongPow10Table {
-  std::array<long double, kMaxPow - kMinPow + 1> values{};
-  LongPow10Table() {
-    char text[16];
-    for (int k = kMinPow; k <= kMaxPow; ++k) {
       std::snprintf(text, sizeof text, "1e%d", k);
-      values[static_cast<std::size_t>(k - kMinPow)] = std::strtold(text, nullptr);
+      Real& value = values[static_cast<std::size_t>(k - kMinPow)];
+      if constexpr (std::is_same_v<Real, double>)
+        value = std::strtod(text, nullptr);
+      else
+        value = std::strtold(text, nullptr);
     }
   }
-  long double operator[](int k) const { return values[static_cast<std::size_t>(k - kMinPow)]; }
+  Real operator[](int k) const { return values[static_cast<std::size_t>(k - kMinPow)]; }
 };
 
-const LongPow10Table kLongPow10;
+const Pow10Table<double> kPow10;
+const Pow10Table<long double> kLongPow10;
 
 constexpr std::array<std::uint64_t, 19> kIntPow10 = {
     1ULL,

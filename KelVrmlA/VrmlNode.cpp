@@ -44,9 +44,12 @@ TKelVrmlMFNode::~TKelVrmlMFNode() {
   for (auto& child : children_) child.reset();  // first to last
 }
 
-int TKelVrmlMFNode::AddChild(std::unique_ptr<TKelVrmlSFNode>&& node) {
-  if (!node || !node->ValidChild)
+void TKelVrmlMFNode::CheckChild(const TKelVrmlSFNode* node) {
+  if (node == nullptr || !node->ValidChild)
     throw EKelVrmlError("Cannot insert not valid children node into childrens.");
+}
+
+int TKelVrmlMFNode::Adopt(std::unique_ptr<TKelVrmlSFNode> node) {
   children_.push_back(std::move(node));
   return static_cast<int>(children_.size()) - 1;
 }

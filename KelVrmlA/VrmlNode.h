@@ -44,8 +44,13 @@ class TKelVrmlMFNode : public TKelVrmlSFNode {
   ~TKelVrmlMFNode() override;
 
   // Appends the node and returns its index. A node whose ValidChild is false
-  // (or no node) is refused with EKelVrmlError and stays with the caller.
-  int AddChild(std::unique_ptr<TKelVrmlSFNode>&& node);
+  // (or no node) is refused with EKelVrmlError and stays with the caller,
+  // whatever node class the caller's pointer holds.
+  template <class Node>
+  int AddChild(std::unique_ptr<Node>&& node) {
+    CheckChild(node.get());
+    return Adopt(std::move(node));
+  }
   TKelVrmlSFNode* GetChild(int index) const;
   int ChildCount() const { return static_cast<int>(children_.size()); }
   std::string GetChildrenText() const;
@@ -64,6 +69,9 @@ class TKelVrmlMFNode : public TKelVrmlSFNode {
   }
 
  private:
+  static void CheckChild(const TKelVrmlSFNode* node);
+  int Adopt(std::unique_ptr<TKelVrmlSFNode> node);
+
   std::vector<std::unique_ptr<TKelVrmlSFNode>> children_;
 };
 

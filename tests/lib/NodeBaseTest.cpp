@@ -64,6 +64,10 @@ TEST_F(NodeBase, AddChildRefusesNodesThatAreNoChildrenAndLeavesThemWithTheCaller
     }
   }
   for (std::size_t i = 0; i + 1 < std::size(refused); ++i) EXPECT_NE(refused[i], nullptr);
+  // Also when the caller's pointer is of the node's own class.
+  auto material = std::make_unique<TVrmlMaterial>();
+  EXPECT_THROW(group.AddChild(std::move(material)), EKelVrmlError);
+  EXPECT_NE(material, nullptr);
   EXPECT_EQ(group.ChildCount(), 0);
 
   std::unique_ptr<TKelVrmlSFNode> accepted[] = {

@@ -8,13 +8,11 @@ TVrmlViewpoint::TVrmlViewpoint() { SetNodeType("Viewpoint"); }
 TVrmlViewpoint::~TVrmlViewpoint() = default;
 
 TKelVRMLSFRotation* TVrmlViewpoint::GetOrientation() {
-  if (!orientation_) orientation_ = std::make_unique<TKelVRMLSFRotation>(0, 0, 1, 0);
-  return orientation_.get();
+  return detail::CreatedOnce(orientation_, 0, 0, 1, 0);
 }
 
 TKelVrmlSFVec3F* TVrmlViewpoint::GetPosition() {
-  if (!position_) position_ = std::make_unique<TKelVrmlSFVec3F>(0, 0, 10);
-  return position_.get();
+  return detail::CreatedOnce(position_, 0, 0, 10);
 }
 
 void TVrmlViewpoint::AppendFieldsText(VrmlWriter& out) const {
@@ -35,18 +33,15 @@ TVrmlBackground::TVrmlBackground() { SetNodeType("Background"); }
 TVrmlBackground::~TVrmlBackground() = default;
 
 TKelVRMLMFColor* TVrmlBackground::GetGroundColor() {
-  if (!groundColor_) groundColor_ = std::make_unique<TKelVRMLMFColor>();
-  return groundColor_.get();
+  return detail::CreatedOnce(groundColor_);
 }
 
 TKelVRMLMFColor* TVrmlBackground::GetSkyColor() {
-  if (!skyColor_) skyColor_ = std::make_unique<TKelVRMLMFColor>();
-  return skyColor_.get();
+  return detail::CreatedOnce(skyColor_);
 }
 
 TKelVRMLMFFloat* TVrmlBackground::GetSkyAngle() {
-  if (!skyAngle_) skyAngle_ = std::make_unique<TKelVRMLMFFloat>();
-  return skyAngle_.get();
+  return detail::CreatedOnce(skyAngle_);
 }
 
 void TVrmlBackground::AppendFieldsText(VrmlWriter& out) const {

@@ -5,8 +5,7 @@ namespace KelVrmlA {
 TVrmlCoordinate::TVrmlCoordinate() { SetNodeType("Coordinate"); }
 
 TKelVrmlMFVec3F* TVrmlCoordinate::GetPoint() {
-  if (!point_) point_ = std::make_unique<TKelVrmlMFVec3F>();
-  return point_.get();
+  return detail::CreatedOnce(point_);
 }
 
 void TVrmlCoordinate::AppendFieldsText(VrmlWriter& out) const {
@@ -19,8 +18,7 @@ void TVrmlCoordinate::AppendFieldsText(VrmlWriter& out) const {
 TVRMLColor::TVRMLColor() { SetNodeType("Color"); }
 
 TKelVRMLMFColor* TVRMLColor::GetColor() {
-  if (!color_) color_ = std::make_unique<TKelVRMLMFColor>();
-  return color_.get();
+  return detail::CreatedOnce(color_);
 }
 
 void TVRMLColor::AppendFieldsText(VrmlWriter& out) const {
@@ -107,13 +105,11 @@ TVrmlText::TVrmlText() { SetNodeType("Text"); }
 TVrmlText::~TVrmlText() = default;
 
 TKelVRMLMFString* TVrmlText::GetString() {
-  if (!string_) string_ = std::make_unique<TKelVRMLMFString>();
-  return string_.get();
+  return detail::CreatedOnce(string_);
 }
 
 TVRMLFontStyle* TVrmlText::GetFontStyle() {
-  if (!fontStyle_) fontStyle_ = std::make_unique<TVRMLFontStyle>();
-  return fontStyle_.get();
+  return detail::CreatedOnce(fontStyle_);
 }
 
 void TVrmlText::AppendFieldsText(VrmlWriter& out) const {

@@ -79,28 +79,23 @@ void TKelVRMLGeometry::SetKind(TVrmlGeometryKind kind) {
 }
 
 TKelVrmlSFVec3F* TKelVRMLGeometry::GetSize() {
-  if (!size_) size_ = std::make_unique<TKelVrmlSFVec3F>();
-  return size_.get();
+  return detail::CreatedOnce(size_);
 }
 
 TVRMLColor* TKelVRMLGeometry::GetColor() {
-  if (!color_) color_ = std::make_unique<TVRMLColor>();
-  return color_.get();
+  return detail::CreatedOnce(color_);
 }
 
 TVrmlCoordinate* TKelVRMLGeometry::GetCoord() {
-  if (!coord_) coord_ = std::make_unique<TVrmlCoordinate>();
-  return coord_.get();
+  return detail::CreatedOnce(coord_);
 }
 
 TKelVRMLMFInt32* TKelVRMLGeometry::GetCoordIndex() {
-  if (!coordIndex_) coordIndex_ = std::make_unique<TKelVRMLMFInt32>();
-  return coordIndex_.get();
+  return detail::CreatedOnce(coordIndex_);
 }
 
 TKelVRMLMFFloat* TKelVRMLGeometry::GetHeight() {
-  if (!height_) height_ = std::make_unique<TKelVRMLMFFloat>();
-  return height_.get();
+  return detail::CreatedOnce(height_);
 }
 
 void TKelVRMLGeometry::AppendColorAndCoord(VrmlWriter& out) const {

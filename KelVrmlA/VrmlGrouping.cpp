@@ -32,18 +32,15 @@ TVrmlTransform::TVrmlTransform() { SetNodeType("Transform"); }
 TVrmlTransform::~TVrmlTransform() = default;
 
 TKelVRMLSFRotation* TVrmlTransform::GetRotation() {
-  if (!rotation_) rotation_ = std::make_unique<TKelVRMLSFRotation>(0, 0, 1, 0);
-  return rotation_.get();
+  return detail::CreatedOnce(rotation_, 0, 0, 1, 0);
 }
 
 TKelVrmlSFVec3F* TVrmlTransform::GetScale() {
-  if (!scale_) scale_ = std::make_unique<TKelVrmlSFVec3F>(1, 1, 1);
-  return scale_.get();
+  return detail::CreatedOnce(scale_, 1, 1, 1);
 }
 
 TKelVrmlSFVec3F* TVrmlTransform::GetTranslation() {
-  if (!translation_) translation_ = std::make_unique<TKelVrmlSFVec3F>(0, 0, 0);
-  return translation_.get();
+  return detail::CreatedOnce(translation_, 0, 0, 0);
 }
 
 void TVrmlTransform::AppendFieldsText(VrmlWriter& out) const {
@@ -59,13 +56,11 @@ TVrmlAnchor::TVrmlAnchor() { SetNodeType("Anchor"); }
 TVrmlAnchor::~TVrmlAnchor() = default;
 
 TKelVRMLMFString* TVrmlAnchor::GetParameter() {
-  if (!parameter_) parameter_ = std::make_unique<TKelVRMLMFString>();
-  return parameter_.get();
+  return detail::CreatedOnce(parameter_);
 }
 
 TKelVRMLMFString* TVrmlAnchor::GetUrl() {
-  if (!url_) url_ = std::make_unique<TKelVRMLMFString>();
-  return url_.get();
+  return detail::CreatedOnce(url_);
 }
 
 void TVrmlAnchor::AppendFieldsText(VrmlWriter& out) const {

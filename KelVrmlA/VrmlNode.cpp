@@ -4,11 +4,7 @@
 
 namespace KelVrmlA {
 
-std::string TKelVrmlSFNode::GetText() const {
-  VrmlWriter out;
-  AppendText(out);
-  return out.TakeText();
-}
+std::string TKelVrmlSFNode::GetText() const { return TextOf(*this); }
 
 std::string TKelVrmlSFNode::GetFieldsText() const {
   VrmlWriter out;

@@ -9,6 +9,16 @@
 
 namespace KelVrmlA {
 
+namespace detail {
+// What every Get... getter does: create the object on the first call, then
+// hand out the same one.
+template <class Object, class... Args>
+Object* CreatedOnce(std::unique_ptr<Object>& owner, Args... args) {
+  if (!owner) owner = std::make_unique<Object>(args...);
+  return owner.get();
+}
+}  // namespace detail
+
 class TKelVrmlSFNode {
  public:
   TKelVrmlSFNode() = default;

@@ -8,13 +8,11 @@ TVrmlShape::TVrmlShape() { SetNodeType("Shape"); }
 TVrmlShape::~TVrmlShape() = default;
 
 TVrmlAppearance* TVrmlShape::GetAppearance() {
-  if (!appearance_) appearance_ = std::make_unique<TVrmlAppearance>();
-  return appearance_.get();
+  return detail::CreatedOnce(appearance_);
 }
 
 TKelVRMLGeometry* TVrmlShape::GetGeometry() {
-  if (!geometry_) geometry_ = std::make_unique<TKelVRMLGeometry>();
-  return geometry_.get();
+  return detail::CreatedOnce(geometry_);
 }
 
 void TVrmlShape::AppendFieldsText(VrmlWriter& out) const {
@@ -29,13 +27,11 @@ TVrmlAppearance::TVrmlAppearance() {
 TVrmlAppearance::~TVrmlAppearance() = default;
 
 TVrmlMaterial* TVrmlAppearance::GetMaterial() {
-  if (!material_) material_ = std::make_unique<TVrmlMaterial>();
-  return material_.get();
+  return detail::CreatedOnce(material_);
 }
 
 TKelVRMLTexture* TVrmlAppearance::GetTexture() {
-  if (!texture_) texture_ = std::make_unique<TKelVRMLTexture>();
-  return texture_.get();
+  return detail::CreatedOnce(texture_);
 }
 
 void TVrmlAppearance::AppendFieldsText(VrmlWriter& out) const {

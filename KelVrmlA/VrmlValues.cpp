@@ -10,11 +10,7 @@ void TKelVrmlSFVec3F::SetValue(double x, double y, double z) {
   Z = z;
 }
 
-std::string TKelVrmlSFVec3F::GetText() const {
-  VrmlWriter out;
-  AppendText(out);
-  return out.TakeText();
-}
+std::string TKelVrmlSFVec3F::GetText() const { return TextOf(*this); }
 
 void TKelVrmlSFVec3F::AppendText(VrmlWriter& out) const {
   out.Short(X);
@@ -58,11 +54,7 @@ void TKelVRMLSFRotation::SetZ(double value) {
   if (Within(value, -1, 1)) z_ = value;
 }
 
-std::string TKelVRMLSFRotation::GetText() const {
-  VrmlWriter out;
-  AppendText(out);
-  return out.TakeText();
-}
+std::string TKelVRMLSFRotation::GetText() const { return TextOf(*this); }
 
 void TKelVRMLSFRotation::AppendText(VrmlWriter& out) const {
   out.Plain(x_);
@@ -102,11 +94,7 @@ bool TKelVRMLSFColor::Equals(double red, double green, double blue) const {
   return SameComponent(red_, red) && SameComponent(green_, green) && SameComponent(blue_, blue);
 }
 
-std::string TKelVRMLSFColor::GetText() const {
-  VrmlWriter out;
-  AppendText(out);
-  return out.TakeText();
-}
+std::string TKelVRMLSFColor::GetText() const { return TextOf(*this); }
 
 void TKelVRMLSFColor::AppendText(VrmlWriter& out) const {
   out.Short(red_);
@@ -116,11 +104,7 @@ void TKelVRMLSFColor::AppendText(VrmlWriter& out) const {
   out.Short(blue_);
 }
 
-std::string TKelVRMLMFType::GetText() const {
-  VrmlWriter out;
-  AppendText(out);
-  return out.TakeText();
-}
+std::string TKelVRMLMFType::GetText() const { return TextOf(*this); }
 
 int TKelVRMLMFString::Add(const std::string& text) {
   Strings.push_back(text);

@@ -106,6 +106,15 @@ class VrmlWriter {
   text_.resize(std::max(2 * text_.size(), used_ + length + 256));
 }
 
+// The text of anything that appends itself to a writer: what every public
+// GetText returns.
+template <class Value>
+std::string TextOf(const Value& value) {
+  VrmlWriter out;
+  value.AppendText(out);
+  return out.TakeText();
+}
+
 inline void VrmlWriter::Quoted(std::string_view text) {
   Put('"');
   for (char c : text) {

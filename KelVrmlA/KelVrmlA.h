@@ -9,6 +9,8 @@
 #include "KelVrmlA/VrmlGeometry.h"
 #include "KelVrmlA/VrmlGrouping.h"
 #include "KelVrmlA/VrmlNode.h"
+#include "KelVrmlA/VrmlSave.h"
 #include "KelVrmlA/VrmlShape.h"
+#include "KelVrmlA/VrmlSink.h"
 #include "KelVrmlA/VrmlValues.h"
 #include "KelVrmlA/VrmlWriter.h"

@@ -6,23 +6,43 @@
 
 namespace KelVrmlA {
 
-// The library's general error, e.g. a node that may not be a child.
-class EKelVrmlError : public std::runtime_error {
+// What every exception of the library is, so that one handler catches them
+// all: catch (const KelVrmlA::EKelVrmlException& e) { e.what(); }
+class EKelVrmlException {
  public:
-  using std::runtime_error::runtime_error;
+  virtual ~EKelVrmlException() = default;
+  virtual const char* what() const noexcept = 0;
+};
+
+namespace detail {
+// A library exception that is also the standard exception callers may
+// already catch it as (std::out_of_range for an index, and so on).
+template <class StandardError>
+class ErrorOf : public StandardError, public EKelVrmlException {
+ public:
+  using StandardError::StandardError;
+  const char* what() const noexcept override { return StandardError::what(); }
+};
+}  // namespace detail
+
+// The library's general error, e.g. a node that may not be a child.
+class EKelVrmlError : public detail::ErrorOf<std::runtime_error> {
+ public:
+  using ErrorOf::ErrorOf;
 };
 
 // An index outside a list: "List index out of bounds (7)".
-class EListError : public std::out_of_range {
+class EListError : public detail::ErrorOf<std::out_of_range> {
  public:
   explicit EListError(int index)
-      : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")") {}
+      : ErrorOf("List index out of bounds (" + std::to_string(index) + ")") {}
 };
 
-// A file that cannot be created or written: "Cannot create file <path>".
-class EFileError : public std::runtime_error {
+// A file that cannot be created or written, with the reason the system gave:
+// "Cannot create file <path>: Permission denied".
+class EFileError : public detail::ErrorOf<std::runtime_error> {
  public:
-  using std::runtime_error::runtime_error;
+  using ErrorOf::ErrorOf;
 };
 
 // Throws EListError unless 0 <= index < count.

@@ -1,14 +1,11 @@
 #include "KelVrmlA/VrmlFile.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <random>
-#include <stdexcept>
 
 #include "KelVrmlA/VrmlBindable.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlGrouping.h"
+#include "KelVrmlA/VrmlSave.h"
 #include "KelVrmlA/VrmlShape.h"
 
 namespace KelVrmlA {
@@ -89,35 +86,29 @@ class LineJoiner : public VrmlDrain {
   bool skipLineFeed_ = false;
 };
 
-// Streams lines into an open file.
-class FileDrain : public VrmlDrain {
- public:
-  FileDrain(std::FILE* file) : file_(file) {}
-  void Take(std::string& text) override {
-    if (ok_ && !text.empty()) ok_ = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
-    text.clear();
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::FILE* file_;
-  bool ok_ = true;
-};
-
-std::string TemporaryNameBeside(const std::string& path) {
-  std::random_device random;
-  const auto suffix = std::uniform_int_distribution<unsigned long>(0, 0xffffffffUL)(random);
-  char text[32];
-  std::snprintf(text, sizeof text, ".%08lx.tmp", suffix);
-  return path + text;
-}
-
 }  // namespace
+
+std::string WithCrLf(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      result += "\r\n";
+    } else if (c == '\n') {
+      result += "\r\n";
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
 
 TKelVRMLFile::~TKelVRMLFile() { Clear(); }
 
 int TKelVRMLFile::AddNode(std::unique_ptr<TKelVrmlSFNode>&& node) {
-  if (!node) throw std::invalid_argument("TKelVRMLFile::AddNode: no node");
+  if (!node) throw EKelVrmlError("TKelVRMLFile::AddNode: no node");
   nodes_.push_back(std::move(node));
   return static_cast<int>(nodes_.size()) - 1;
 }
@@ -149,7 +140,26 @@ void TKelVRMLFile::Write(VrmlDrain& next) const {
   next.Take(lines);
 }
 
-std::string TKelVRMLFile::GetText() const {
+TVrmlWriteOptions::TVrmlWriteOptions() : LineBreak(VrmlLineBreak), Precision(VrmlPrecision) {}
+
+void TKelVRMLFile::Save(TVrmlSink& sink, const TVrmlWriteOptions&) const {
+  struct ToSink : VrmlDrain {
+    TVrmlSink& sink;
+    explicit ToSink(TVrmlSink& s) : sink(s) {}
+    void Take(std::string& part) override {
+      sink.Write(part.data(), part.size());
+      part.clear();
+    }
+  } drain(sink);
+  Write(drain);
+}
+
+void TKelVRMLFile::Save(std::ostream& stream, const TVrmlWriteOptions& options) const {
+  TVrmlStreamSink sink(stream);
+  Save(sink, options);
+}
+
+std::string TKelVRMLFile::GetText(const TVrmlWriteOptions&) const {
   struct Collect : VrmlDrain {
     std::string text;
     void Take(std::string& part) override {
@@ -161,29 +171,8 @@ std::string TKelVRMLFile::GetText() const {
   return std::move(collect.text);
 }
 
-void TKelVRMLFile::SaveToFile(const std::string& path) const {
-  const std::string temporary = TemporaryNameBeside(path);
-  std::FILE* file = std::fopen(temporary.c_str(), "wbx");
-  if (file == nullptr) throw EFileError("Cannot create file " + path);
-  FileDrain drain(file);
-  try {
-    Write(drain);
-  } catch (...) {
-    std::fclose(file);
-    std::remove(temporary.c_str());
-    throw;
-  }
-  const bool written = drain.ok() && std::fflush(file) == 0;
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(temporary.c_str());
-    throw EFileError("Cannot write file " + path);
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    throw EFileError("Cannot create file " + path);
-  }
+void TKelVRMLFile::SaveToFile(const std::string& path, const TVrmlWriteOptions& options) const {
+  SaveFile(path, [&](TVrmlSink& file) { Save(file, options); });
 }
 
 template <class Node>

@@ -106,6 +106,10 @@ class VrmlWriter {
   text_.resize(std::max(2 * text_.size(), used_ + length + 256));
 }
 
+// The text with every lone CR and every lone LF made a CR LF; all other
+// bytes stay as they are. A document's lines follow the same rule.
+std::string WithCrLf(std::string_view text);
+
 // The text of anything that appends itself to a writer: what every public
 // GetText returns.
 template <class Value>

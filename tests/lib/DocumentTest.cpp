@@ -155,7 +155,7 @@ TEST_F(SaveToFile, ReplacesAnOldFileAndFailsWithoutTouchingIt) {
     file.SaveToFile(missing);
     ADD_FAILURE() << "saved into a missing folder";
   } catch (const EFileError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing + ": No such file or directory");
   }
   // A folder in the way: the rename fails, the temporary file is gone.
   fs::create_directories(folder_ / "taken" / "inside");

@@ -8,12 +8,14 @@ TVrmlViewpoint::TVrmlViewpoint() { SetNodeType("Viewpoint"); }
 TVrmlViewpoint::~TVrmlViewpoint() = default;
 
 TKelVRMLSFRotation* TVrmlViewpoint::GetOrientation() {
-  return detail::CreatedOnce(orientation_, 0, 0, 1, 0);
+  return orientation_.Get(0, 0, 1, 0);
 }
+const TKelVRMLSFRotation* TVrmlViewpoint::FindOrientation() const { return orientation_.Find(); }
 
 TKelVrmlSFVec3F* TVrmlViewpoint::GetPosition() {
-  return detail::CreatedOnce(position_, 0, 0, 10);
+  return position_.Get(0, 0, 10);
 }
+const TKelVrmlSFVec3F* TVrmlViewpoint::FindPosition() const { return position_.Find(); }
 
 void TVrmlViewpoint::AppendFieldsText(VrmlWriter& out) const {
   if (!Jump) out.Field(" jump FALSE");
@@ -25,29 +27,32 @@ void TVrmlViewpoint::AppendFieldsText(VrmlWriter& out) const {
     out.Field(" description ");
     out.Quoted(Description);
   }
-  out.OptionalField(" orientation ", orientation_.get());
-  out.OptionalField(" position ", position_.get());
+  out.OptionalField(" orientation ", orientation_.Find());
+  out.OptionalField(" position ", position_.Find());
 }
 
 TVrmlBackground::TVrmlBackground() { SetNodeType("Background"); }
 TVrmlBackground::~TVrmlBackground() = default;
 
 TKelVRMLMFColor* TVrmlBackground::GetGroundColor() {
-  return detail::CreatedOnce(groundColor_);
+  return groundColor_.Get();
 }
+const TKelVRMLMFColor* TVrmlBackground::FindGroundColor() const { return groundColor_.Find(); }
 
 TKelVRMLMFColor* TVrmlBackground::GetSkyColor() {
-  return detail::CreatedOnce(skyColor_);
+  return skyColor_.Get();
 }
+const TKelVRMLMFColor* TVrmlBackground::FindSkyColor() const { return skyColor_.Find(); }
 
 TKelVRMLMFFloat* TVrmlBackground::GetSkyAngle() {
-  return detail::CreatedOnce(skyAngle_);
+  return skyAngle_.Get();
 }
+const TKelVRMLMFFloat* TVrmlBackground::FindSkyAngle() const { return skyAngle_.Find(); }
 
 void TVrmlBackground::AppendFieldsText(VrmlWriter& out) const {
-  out.OptionalField(" skyColor ", skyColor_.get());
-  out.OptionalField(" groundColor ", groundColor_.get());
-  out.OptionalField(" skyAngle ", skyAngle_.get());
+  out.OptionalField(" skyColor ", skyColor_.Find());
+  out.OptionalField(" groundColor ", groundColor_.Find());
+  out.OptionalField(" skyAngle ", skyAngle_.Find());
   out.OptionalField(" groundAngle ", GroundAngle.get());
   out.OptionalField(" topUrl ", TopUrl.get());
   out.OptionalField(" bottomUrl ", BottomUrl.get());

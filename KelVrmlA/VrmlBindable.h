@@ -14,7 +14,9 @@ class TVrmlViewpoint : public TKelVrmlSFNode {
   TVrmlViewpoint();
   ~TVrmlViewpoint() override;
   TKelVRMLSFRotation* GetOrientation();  // axis 0 0 1, angle 0 at first
+  const TKelVRMLSFRotation* FindOrientation() const;
   TKelVrmlSFVec3F* GetPosition();        // 0 0 10 at first
+  const TKelVrmlSFVec3F* FindPosition() const;
   void AppendFieldsText(VrmlWriter& out) const override;
 
   bool Jump = true;
@@ -23,8 +25,8 @@ class TVrmlViewpoint : public TKelVrmlSFNode {
   std::string Description;
 
  private:
-  std::unique_ptr<TKelVRMLSFRotation> orientation_;
-  std::unique_ptr<TKelVrmlSFVec3F> position_;
+  OnDemand<TKelVRMLSFRotation> orientation_;
+  OnDemand<TKelVrmlSFVec3F> position_;
 };
 
 class TVrmlBackground : public TKelVrmlSFNode {
@@ -33,8 +35,11 @@ class TVrmlBackground : public TKelVrmlSFNode {
   ~TVrmlBackground() override;
   // Created empty on the first call.
   TKelVRMLMFColor* GetGroundColor();
+  const TKelVRMLMFColor* FindGroundColor() const;
   TKelVRMLMFColor* GetSkyColor();
+  const TKelVRMLMFColor* FindSkyColor() const;
   TKelVRMLMFFloat* GetSkyAngle();
+  const TKelVRMLMFFloat* FindSkyAngle() const;
   void AppendFieldsText(VrmlWriter& out) const override;
 
   // No getters: a caller who assigns one hands it over.
@@ -47,9 +52,9 @@ class TVrmlBackground : public TKelVrmlSFNode {
   std::unique_ptr<TKelVRMLMFString> FrontUrl;
 
  private:
-  std::unique_ptr<TKelVRMLMFFloat> skyAngle_;
-  std::unique_ptr<TKelVRMLMFColor> groundColor_;
-  std::unique_ptr<TKelVRMLMFColor> skyColor_;
+  OnDemand<TKelVRMLMFFloat> skyAngle_;
+  OnDemand<TKelVRMLMFColor> groundColor_;
+  OnDemand<TKelVRMLMFColor> skyColor_;
 };
 
 }  // namespace KelVrmlA

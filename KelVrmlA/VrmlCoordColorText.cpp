@@ -5,26 +5,30 @@ namespace KelVrmlA {
 TVrmlCoordinate::TVrmlCoordinate() { SetNodeType("Coordinate"); }
 
 TKelVrmlMFVec3F* TVrmlCoordinate::GetPoint() {
-  return detail::CreatedOnce(point_);
+  return point_.Get();
 }
+const TKelVrmlMFVec3F* TVrmlCoordinate::FindPoint() const { return point_.Find(); }
 
 void TVrmlCoordinate::AppendFieldsText(VrmlWriter& out) const {
-  if (point_ && point_->Count() > 0) {
+  const TKelVrmlMFVec3F* point = point_.Find();
+  if (point != nullptr && point->Count() > 0) {
     out.Field(" point ");
-    point_->AppendText(out);
+    point->AppendText(out);
   }
 }
 
 TVRMLColor::TVRMLColor() { SetNodeType("Color"); }
 
 TKelVRMLMFColor* TVRMLColor::GetColor() {
-  return detail::CreatedOnce(color_);
+  return color_.Get();
 }
+const TKelVRMLMFColor* TVRMLColor::FindColor() const { return color_.Find(); }
 
 void TVRMLColor::AppendFieldsText(VrmlWriter& out) const {
-  if (color_ && color_->Count() > 0) {
+  const TKelVRMLMFColor* color = color_.Find();
+  if (color != nullptr && color->Count() > 0) {
     out.Field(" color ");
-    color_->AppendText(out);
+    color->AppendText(out);
   }
 }
 
@@ -105,16 +109,18 @@ TVrmlText::TVrmlText() { SetNodeType("Text"); }
 TVrmlText::~TVrmlText() = default;
 
 TKelVRMLMFString* TVrmlText::GetString() {
-  return detail::CreatedOnce(string_);
+  return string_.Get();
 }
+const TKelVRMLMFString* TVrmlText::FindString() const { return string_.Find(); }
 
 TVRMLFontStyle* TVrmlText::GetFontStyle() {
-  return detail::CreatedOnce(fontStyle_);
+  return fontStyle_.Get();
 }
+const TVRMLFontStyle* TVrmlText::FindFontStyle() const { return fontStyle_.Find(); }
 
 void TVrmlText::AppendFieldsText(VrmlWriter& out) const {
-  out.OptionalField(" string ", string_.get());
-  out.OptionalField(" fontStyle ", fontStyle_.get());
+  out.OptionalField(" string ", string_.Find());
+  out.OptionalField(" fontStyle ", fontStyle_.Find());
   out.OptionalField(" length ", Length.get());
   if (MaxExtent != 0) {
     out.Field(" maxExtent ");

@@ -16,11 +16,12 @@ class TVrmlCoordinate : public TKelVrmlSFNode {
   TVrmlCoordinate();
   // Created empty on the first call.
   TKelVrmlMFVec3F* GetPoint();
+  const TKelVrmlMFVec3F* FindPoint() const;
   // Writes nothing while the list is missing or empty.
   void AppendFieldsText(VrmlWriter& out) const override;
 
  private:
-  std::unique_ptr<TKelVrmlMFVec3F> point_;
+  OnDemand<TKelVrmlMFVec3F> point_;
 };
 
 class TVRMLColor : public TKelVrmlSFNode {
@@ -28,11 +29,12 @@ class TVRMLColor : public TKelVrmlSFNode {
   TVRMLColor();
   // Created empty on the first call.
   TKelVRMLMFColor* GetColor();
+  const TKelVRMLMFColor* FindColor() const;
   // Writes nothing while the list is missing or empty.
   void AppendFieldsText(VrmlWriter& out) const override;
 
  private:
-  std::unique_ptr<TKelVRMLMFColor> color_;
+  OnDemand<TKelVRMLMFColor> color_;
 };
 
 enum class TVrmlFontStyleKind : std::uint8_t { Plain, Bold, Italic, BoldItalic };
@@ -70,7 +72,9 @@ class TVrmlText : public TKelVrmlSFNode {
   ~TVrmlText() override;
   // Each created on the first call.
   TKelVRMLMFString* GetString();
+  const TKelVRMLMFString* FindString() const;
   TVRMLFontStyle* GetFontStyle();
+  const TVRMLFontStyle* FindFontStyle() const;
   void AppendFieldsText(VrmlWriter& out) const override;
 
   // No getter: a caller who assigns one hands it over.
@@ -78,8 +82,8 @@ class TVrmlText : public TKelVrmlSFNode {
   double MaxExtent = 0;
 
  private:
-  std::unique_ptr<TKelVRMLMFString> string_;
-  std::unique_ptr<TVRMLFontStyle> fontStyle_;
+  OnDemand<TKelVRMLMFString> string_;
+  OnDemand<TVRMLFontStyle> fontStyle_;
 };
 
 }  // namespace KelVrmlA

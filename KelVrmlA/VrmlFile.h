@@ -19,37 +19,46 @@ class TVrmlAnchor;
 class TVrmlViewpoint;
 class TVrmlBackground;
 
-// How a document is written. A default-made options object holds the
-// process-wide settings as they are at that moment.
-struct TVrmlWriteOptions {
-  TVrmlWriteOptions();
-  // Written in front of every field item, children field and closing brace.
-  std::string LineBreak;
-  // Significant digits of numbers (1 to 17; outside counts as the bound).
-  int Precision;
-};
-
 class TKelVRMLFile {
  public:
   TKelVRMLFile() = default;
   virtual ~TKelVRMLFile();
   TKelVRMLFile(const TKelVRMLFile&) = delete;
   TKelVRMLFile& operator=(const TKelVRMLFile&) = delete;
+  TKelVRMLFile(TKelVRMLFile&& other) noexcept = default;
+  // The nodes held so far are destroyed first to last.
+  TKelVRMLFile& operator=(TKelVRMLFile&& other) noexcept;
 
-  // Any node may be a root. Returns its index.
+  // Any node may be a root. Returns its index; no node throws EKelVrmlError.
   int AddNode(std::unique_ptr<TKelVrmlSFNode>&& node);
   void Clear();
-  TKelVrmlSFNode* GetNode(int index) const;
+  TKelVrmlSFNode* GetNode(int index);
+  const TKelVrmlSFNode* GetNode(int index) const;
   int NodeCount() const { return static_cast<int>(nodes_.size()); }
 
   // "#VRML V2.0 utf8", then the lines of every root node, each line ended by
-  // CR LF. Numbers use '.' whatever DecimalSeparator holds.
+  // CR LF (a lone CR or LF in the line break or a caller's text becomes
+  // CR LF). Numbers use '.' whatever DecimalSeparator holds.
+  //
+  // A document holds only what every reader accepts: a number that is not
+  // finite, a NUL character in any text, or a DEF name that is not a VRML
+  // name makes every write throw EKelVrmlError naming the node and field
+  // (SaveToFile then leaves the old file as it was).
+  //
+  // Threads: writes of documents on several threads at once are safe, and
+  // so is changing the process-wide settings while a write runs, since a
+  // write reads them only when its options are made. Still a caller's error:
+  // changing them on one thread while another thread makes options (a write
+  // called without options makes them), and changing a document or its
+  // nodes while it is being written.
   std::string GetText(const TVrmlWriteOptions& options = {}) const;
-  // Streams the same text to a sink, piece by piece.
+  // Streams the same text to a sink, piece by piece; the text never has to
+  // be held whole. What the sink throws stops the write and reaches the
+  // caller.
   void Save(TVrmlSink& sink, const TVrmlWriteOptions& options = {}) const;
   void Save(std::ostream& stream, const TVrmlWriteOptions& options = {}) const;
-  // Writes exactly the bytes of GetText without holding them all, and
-  // replaces the file only once the new content is complete.
+  // Writes exactly the bytes of GetText through SaveFile: the file is
+  // replaced only once the new content is complete.
   void SaveToFile(const std::string& path, const TVrmlWriteOptions& options = {}) const;
 
   // Root factories: create, append and return the node for configuring.
@@ -63,7 +72,6 @@ class TKelVRMLFile {
  private:
   template <class Node>
   Node* AddNew();
-  void Write(VrmlDrain& lines) const;
 
   std::vector<std::unique_ptr<TKelVrmlSFNode>> nodes_;
 };

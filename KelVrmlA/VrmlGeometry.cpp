@@ -79,28 +79,33 @@ void TKelVRMLGeometry::SetKind(TVrmlGeometryKind kind) {
 }
 
 TKelVrmlSFVec3F* TKelVRMLGeometry::GetSize() {
-  return detail::CreatedOnce(size_);
+  return size_.Get();
 }
+const TKelVrmlSFVec3F* TKelVRMLGeometry::FindSize() const { return size_.Find(); }
 
 TVRMLColor* TKelVRMLGeometry::GetColor() {
-  return detail::CreatedOnce(color_);
+  return color_.Get();
 }
+const TVRMLColor* TKelVRMLGeometry::FindColor() const { return color_.Find(); }
 
 TVrmlCoordinate* TKelVRMLGeometry::GetCoord() {
-  return detail::CreatedOnce(coord_);
+  return coord_.Get();
 }
+const TVrmlCoordinate* TKelVRMLGeometry::FindCoord() const { return coord_.Find(); }
 
 TKelVRMLMFInt32* TKelVRMLGeometry::GetCoordIndex() {
-  return detail::CreatedOnce(coordIndex_);
+  return coordIndex_.Get();
 }
+const TKelVRMLMFInt32* TKelVRMLGeometry::FindCoordIndex() const { return coordIndex_.Find(); }
 
 TKelVRMLMFFloat* TKelVRMLGeometry::GetHeight() {
-  return detail::CreatedOnce(height_);
+  return height_.Get();
 }
+const TKelVRMLMFFloat* TKelVRMLGeometry::FindHeight() const { return height_.Find(); }
 
 void TKelVRMLGeometry::AppendColorAndCoord(VrmlWriter& out) const {
-  out.OptionalField(" color ", color_.get());
-  out.OptionalField(" coord ", coord_.get());
+  out.OptionalField(" color ", color_.Find());
+  out.OptionalField(" coord ", coord_.Find());
 }
 
 // The flags that ElevationGrid and IndexedFaceSet share, in their order.
@@ -118,9 +123,9 @@ void TKelVRMLGeometry::AppendFaceFlags(VrmlWriter& out) const {
 void TKelVRMLGeometry::AppendFieldsText(VrmlWriter& out) const {
   switch (kind_) {
     case TVrmlGeometryKind::Box:
-      if (size_) {
+      if (const TKelVrmlSFVec3F* size = size_.Find()) {
         out.Field(" size ");
-        size_->AppendPlainText(out);
+        size->AppendPlainText(out);
       }
       break;
     case TVrmlGeometryKind::Cone:
@@ -152,21 +157,21 @@ void TKelVRMLGeometry::AppendFieldsText(VrmlWriter& out) const {
       if (XDimension == 0 || ZDimension == 0) break;
       out.Field(" xDimension ");
       out.Int(XDimension);
-      out.Put(" zDimension ");
+      out.InlineField(" zDimension ");
       out.Int(ZDimension);
-      out.Put(" xSpacing ");
+      out.InlineField(" xSpacing ");
       out.Plain(XSpacing);
-      out.Put(" zSpacing ");
+      out.InlineField(" zSpacing ");
       out.Plain(ZSpacing);
       out.Put(' ');
-      out.OptionalField(" color ", color_.get());
+      out.OptionalField(" color ", color_.Find());
       out.OptionalField(" normal ", Normal.get());
       AppendFaceFlags(out);
-      out.OptionalField(" height ", height_.get());
+      out.OptionalField(" height ", height_.Find());
       break;
     case TVrmlGeometryKind::IndexedFaceSet:
       AppendColorAndCoord(out);
-      out.OptionalField(" coordIndex ", coordIndex_.get());
+      out.OptionalField(" coordIndex ", coordIndex_.Find());
       out.OptionalField(" colorIndex ", ColorIndex.get());
       out.OptionalField(" normal ", Normal.get());
       AppendFaceFlags(out);
@@ -175,7 +180,7 @@ void TKelVRMLGeometry::AppendFieldsText(VrmlWriter& out) const {
       break;
     case TVrmlGeometryKind::IndexedLineSet:
       AppendColorAndCoord(out);
-      out.OptionalField(" coordIndex ", coordIndex_.get());
+      out.OptionalField(" coordIndex ", coordIndex_.Find());
       out.OptionalField(" colorIndex ", ColorIndex.get());
       AppendFlagFalse(out, ColorPerVertex, " colorPerVertex ");
       break;

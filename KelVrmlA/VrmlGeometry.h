@@ -40,10 +40,15 @@ class TKelVRMLGeometry : public TKelVrmlSFNode {
   // Sub-objects, each created empty on the first call (the Box size as 0 0 0
   // if it is missing).
   TKelVrmlSFVec3F* GetSize();
+  const TKelVrmlSFVec3F* FindSize() const;
   TVRMLColor* GetColor();
+  const TVRMLColor* FindColor() const;
   TVrmlCoordinate* GetCoord();
+  const TVrmlCoordinate* FindCoord() const;
   TKelVRMLMFInt32* GetCoordIndex();
+  const TKelVRMLMFInt32* FindCoordIndex() const;
   TKelVRMLMFFloat* GetHeight();
+  const TKelVRMLMFFloat* FindHeight() const;
 
   void AppendFieldsText(VrmlWriter& out) const override;
 
@@ -72,11 +77,11 @@ class TKelVRMLGeometry : public TKelVrmlSFNode {
   void AppendFaceFlags(VrmlWriter& out) const;
 
   TVrmlGeometryKind kind_ = TVrmlGeometryKind::Box;
-  std::unique_ptr<TKelVrmlSFVec3F> size_;
-  std::unique_ptr<TVRMLColor> color_;
-  std::unique_ptr<TVrmlCoordinate> coord_;
-  std::unique_ptr<TKelVRMLMFInt32> coordIndex_;
-  std::unique_ptr<TKelVRMLMFFloat> height_;
+  OnDemand<TKelVrmlSFVec3F> size_;
+  OnDemand<TVRMLColor> color_;
+  OnDemand<TVrmlCoordinate> coord_;
+  OnDemand<TKelVRMLMFInt32> coordIndex_;
+  OnDemand<TKelVRMLMFFloat> height_;
 };
 
 }  // namespace KelVrmlA

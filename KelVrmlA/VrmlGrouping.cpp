@@ -32,23 +32,26 @@ TVrmlTransform::TVrmlTransform() { SetNodeType("Transform"); }
 TVrmlTransform::~TVrmlTransform() = default;
 
 TKelVRMLSFRotation* TVrmlTransform::GetRotation() {
-  return detail::CreatedOnce(rotation_, 0, 0, 1, 0);
+  return rotation_.Get(0, 0, 1, 0);
 }
+const TKelVRMLSFRotation* TVrmlTransform::FindRotation() const { return rotation_.Find(); }
 
 TKelVrmlSFVec3F* TVrmlTransform::GetScale() {
-  return detail::CreatedOnce(scale_, 1, 1, 1);
+  return scale_.Get(1, 1, 1);
 }
+const TKelVrmlSFVec3F* TVrmlTransform::FindScale() const { return scale_.Find(); }
 
 TKelVrmlSFVec3F* TVrmlTransform::GetTranslation() {
-  return detail::CreatedOnce(translation_, 0, 0, 0);
+  return translation_.Get(0, 0, 0);
 }
+const TKelVrmlSFVec3F* TVrmlTransform::FindTranslation() const { return translation_.Find(); }
 
 void TVrmlTransform::AppendFieldsText(VrmlWriter& out) const {
   TKelVRMLMFNode1::AppendFieldsText(out);
   out.OptionalField(" center ", Center.get());
-  out.OptionalField(" scale ", scale_.get());
-  out.OptionalField(" translation ", translation_.get());
-  out.OptionalField(" rotation ", rotation_.get());
+  out.OptionalField(" scale ", scale_.Find());
+  out.OptionalField(" translation ", translation_.Find());
+  out.OptionalField(" rotation ", rotation_.Find());
   out.OptionalField(" scaleOrientation ", ScaleOrientation.get());
 }
 
@@ -56,22 +59,24 @@ TVrmlAnchor::TVrmlAnchor() { SetNodeType("Anchor"); }
 TVrmlAnchor::~TVrmlAnchor() = default;
 
 TKelVRMLMFString* TVrmlAnchor::GetParameter() {
-  return detail::CreatedOnce(parameter_);
+  return parameter_.Get();
 }
+const TKelVRMLMFString* TVrmlAnchor::FindParameter() const { return parameter_.Find(); }
 
 TKelVRMLMFString* TVrmlAnchor::GetUrl() {
-  return detail::CreatedOnce(url_);
+  return url_.Get();
 }
+const TKelVRMLMFString* TVrmlAnchor::FindUrl() const { return url_.Find(); }
 
 void TVrmlAnchor::AppendFieldsText(VrmlWriter& out) const {
-  if (!url_) return;
+  if (url_.Find() == nullptr) return;
   TKelVRMLMFNode1::AppendFieldsText(out);
-  out.OptionalField(" parameter ", parameter_.get());
+  out.OptionalField(" parameter ", parameter_.Find());
   if (!Description.empty()) {
     out.Field(" description ");
     out.Quoted(Description);
   }
-  out.OptionalField(" url ", url_.get());
+  out.OptionalField(" url ", url_.Find());
 }
 
 }  // namespace KelVrmlA

@@ -47,8 +47,11 @@ class TVrmlTransform : public TKelVRMLMFNode1 {
   TVrmlTransform();
   ~TVrmlTransform() override;
   TKelVRMLSFRotation* GetRotation();  // axis 0 0 1, angle 0 at first
+  const TKelVRMLSFRotation* FindRotation() const;
   TKelVrmlSFVec3F* GetScale();        // 1 1 1 at first
+  const TKelVrmlSFVec3F* FindScale() const;
   TKelVrmlSFVec3F* GetTranslation();  // 0 0 0 at first
+  const TKelVrmlSFVec3F* FindTranslation() const;
   void AppendFieldsText(VrmlWriter& out) const override;
 
   // No getters: a caller who assigns one hands it over.
@@ -56,9 +59,9 @@ class TVrmlTransform : public TKelVRMLMFNode1 {
   std::unique_ptr<TKelVRMLSFRotation> ScaleOrientation;
 
  private:
-  std::unique_ptr<TKelVrmlSFVec3F> scale_;
-  std::unique_ptr<TKelVrmlSFVec3F> translation_;
-  std::unique_ptr<TKelVRMLSFRotation> rotation_;
+  OnDemand<TKelVrmlSFVec3F> scale_;
+  OnDemand<TKelVrmlSFVec3F> translation_;
+  OnDemand<TKelVRMLSFRotation> rotation_;
 };
 
 // Writes no fields at all until GetUrl has been called.
@@ -67,14 +70,16 @@ class TVrmlAnchor : public TKelVRMLMFNode1 {
   TVrmlAnchor();
   ~TVrmlAnchor() override;
   TKelVRMLMFString* GetParameter();
+  const TKelVRMLMFString* FindParameter() const;
   TKelVRMLMFString* GetUrl();
+  const TKelVRMLMFString* FindUrl() const;
   void AppendFieldsText(VrmlWriter& out) const override;
 
   std::string Description;
 
  private:
-  std::unique_ptr<TKelVRMLMFString> parameter_;
-  std::unique_ptr<TKelVRMLMFString> url_;
+  OnDemand<TKelVRMLMFString> parameter_;
+  OnDemand<TKelVRMLMFString> url_;
 };
 
 }  // namespace KelVrmlA

@@ -16,28 +16,19 @@ void TKelVrmlSFNode::SetRawText(const std::string& text) { RawText = text; }
 
 void TKelVrmlSFNode::SetNodeType(const std::string& keyword) { NodeType = keyword; }
 
-void TKelVrmlSFNode::AppendText(VrmlWriter& out) const {
-  if (!RawText.empty()) {
-    out.Put(RawText);
-    return;
-  }
-  if (!DefName.empty()) {
-    out.Put("DEF ");
-    out.Put(DefName);
-    out.Put(' ');
-  }
-  out.Put(VrmlLineBreak);
-  out.Put(NodeType);
-  out.Put('{');
-  AppendFieldsText(out);
-  out.Put(VrmlLineBreak);
-  out.Put('}');
-}
-
 void TKelVrmlSFNode::AppendFieldsText(VrmlWriter&) const {}
 
 TKelVrmlMFNode::~TKelVrmlMFNode() {
-  for (auto& child : children_) child.reset();  // first to last
+  // Each group's children join the end of the queue before the group goes,
+  // so no destructor ever finds a group still holding children.
+  std::vector<std::unique_ptr<TKelVrmlSFNode>> queue = std::move(children_);
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    if (auto* group = dynamic_cast<TKelVrmlMFNode*>(queue[i].get())) {
+      for (auto& child : group->children_) queue.push_back(std::move(child));
+      group->children_.clear();
+    }
+    queue[i].reset();
+  }
 }
 
 void TKelVrmlMFNode::CheckChild(const TKelVrmlSFNode* node) {
@@ -50,7 +41,12 @@ int TKelVrmlMFNode::Adopt(std::unique_ptr<TKelVrmlSFNode> node) {
   return static_cast<int>(children_.size()) - 1;
 }
 
-TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) const {
+TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) {
+  CheckListIndex(index, children_.size());
+  return children_[static_cast<std::size_t>(index)].get();
+}
+
+const TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) const {
   CheckListIndex(index, children_.size());
   return children_[static_cast<std::size_t>(index)].get();
 }
@@ -59,41 +55,6 @@ std::string TKelVrmlMFNode::GetChildrenText() const {
   VrmlWriter out;
   AppendChildrenText(out);
   return out.TakeText();
-}
-
-void TKelVrmlMFNode::AppendText(VrmlWriter& out) const {
-  if (!RawText.empty()) {
-    out.Put(RawText);
-    return;
-  }
-  // Unlike a leaf node, the line break stands before the DEF prefix.
-  out.Put(VrmlLineBreak);
-  if (!DefName.empty()) {
-    out.Put("DEF ");
-    out.Put(DefName);
-    out.Put(' ');
-  }
-  out.Put(NodeType);
-  out.Put('{');
-  AppendChildrenText(out);
-  AppendFieldsText(out);
-  out.Put(VrmlLineBreak);
-  out.Put('}');
-}
-
-void TKelVrmlMFNode::AppendChildrenText(VrmlWriter& out) const {
-  out.Put(VrmlLineBreak);
-  out.Put("children[");
-  for (std::size_t i = 0; i < children_.size(); ++i) {
-    const TKelVrmlSFNode& child = *children_[i];
-    child.AppendText(out);
-    // A raw text such as "USE axis" would otherwise run into the next
-    // child's keyword ("USE axisShape{}"), which readers take as one name.
-    if (!child.RawText.empty() && i + 1 < children_.size()) out.Put(' ');
-    out.Checkpoint();
-  }
-  out.Put(VrmlLineBreak);
-  out.Put(']');
 }
 
 }  // namespace KelVrmlA

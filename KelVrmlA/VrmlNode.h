@@ -9,15 +9,24 @@
 
 namespace KelVrmlA {
 
-namespace detail {
-// What every Get... getter does: create the object on the first call, then
-// hand out the same one.
-template <class Object, class... Args>
-Object* CreatedOnce(std::unique_ptr<Object>& owner, Args... args) {
-  if (!owner) owner = std::make_unique<Object>(args...);
-  return owner.get();
-}
-}  // namespace detail
+// A field object that exists only once asked for: Get makes it on the first
+// call (from the given initial values) and hands out the same one after;
+// Find reads it without making it, nullptr while it does not exist.
+template <class Object>
+class OnDemand {
+ public:
+  template <class... Initial>
+  Object* Get(Initial... initial) {
+    if (!object_) object_ = std::make_unique<Object>(initial...);
+    return object_.get();
+  }
+  const Object* Find() const { return object_.get(); }
+
+ private:
+  std::unique_ptr<Object> object_;
+};
+
+class TKelVrmlMFNode;
 
 class TKelVrmlSFNode {
  public:
@@ -42,15 +51,20 @@ class TKelVrmlSFNode {
   virtual void SetRawText(const std::string& text);
   void SetNodeType(const std::string& keyword);
 
-  // GetText and GetFieldsText append through these, so that a whole scene
-  // is written into one buffer.
-  virtual void AppendText(VrmlWriter& out) const;
+  // Appends the node's complete text, nested nodes of any depth included.
+  void AppendText(VrmlWriter& out) const { out.Node(*this); }
+  // What each node class writes of its own fields.
   virtual void AppendFieldsText(VrmlWriter& out) const;
+
+  // The node as a grouping node, or nullptr.
+  virtual const TKelVrmlMFNode* AsGroup() const { return nullptr; }
 };
 
 class TKelVrmlMFNode : public TKelVrmlSFNode {
  public:
   TKelVrmlMFNode() = default;
+  // Destroys children first to last, and nested groups of any depth without
+  // nesting calls.
   ~TKelVrmlMFNode() override;
 
   // Appends the node and returns its index. A node whose ValidChild is false
@@ -61,12 +75,16 @@ class TKelVrmlMFNode : public TKelVrmlSFNode {
     CheckChild(node.get());
     return Adopt(std::move(node));
   }
-  TKelVrmlSFNode* GetChild(int index) const;
+  TKelVrmlSFNode* GetChild(int index);
+  const TKelVrmlSFNode* GetChild(int index) const;
   int ChildCount() const { return static_cast<int>(children_.size()); }
   std::string GetChildrenText() const;
 
-  void AppendText(VrmlWriter& out) const override;
-  void AppendChildrenText(VrmlWriter& out) const;
+  void AppendChildrenText(VrmlWriter& out) const { out.Children(*this); }
+  const TKelVrmlMFNode* AsGroup() const override { return this; }
+
+  // Unchecked: for the writer, which walks 0 .. ChildCount() - 1.
+  const TKelVrmlSFNode& ChildAt(int index) const { return *children_[static_cast<std::size_t>(index)]; }
 
  protected:
   // Adds a node that a factory just made and returns it for configuring.

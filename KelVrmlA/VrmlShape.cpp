@@ -8,16 +8,18 @@ TVrmlShape::TVrmlShape() { SetNodeType("Shape"); }
 TVrmlShape::~TVrmlShape() = default;
 
 TVrmlAppearance* TVrmlShape::GetAppearance() {
-  return detail::CreatedOnce(appearance_);
+  return appearance_.Get();
 }
+const TVrmlAppearance* TVrmlShape::FindAppearance() const { return appearance_.Find(); }
 
 TKelVRMLGeometry* TVrmlShape::GetGeometry() {
-  return detail::CreatedOnce(geometry_);
+  return geometry_.Get();
 }
+const TKelVRMLGeometry* TVrmlShape::FindGeometry() const { return geometry_.Find(); }
 
 void TVrmlShape::AppendFieldsText(VrmlWriter& out) const {
-  out.OptionalField(" appearance ", appearance_.get());
-  out.OptionalField(" geometry ", geometry_.get());
+  out.OptionalField(" appearance ", appearance_.Find());
+  out.OptionalField(" geometry ", geometry_.Find());
 }
 
 TVrmlAppearance::TVrmlAppearance() {
@@ -27,16 +29,18 @@ TVrmlAppearance::TVrmlAppearance() {
 TVrmlAppearance::~TVrmlAppearance() = default;
 
 TVrmlMaterial* TVrmlAppearance::GetMaterial() {
-  return detail::CreatedOnce(material_);
+  return material_.Get();
 }
+const TVrmlMaterial* TVrmlAppearance::FindMaterial() const { return material_.Find(); }
 
 TKelVRMLTexture* TVrmlAppearance::GetTexture() {
-  return detail::CreatedOnce(texture_);
+  return texture_.Get();
 }
+const TKelVRMLTexture* TVrmlAppearance::FindTexture() const { return texture_.Find(); }
 
 void TVrmlAppearance::AppendFieldsText(VrmlWriter& out) const {
-  out.OptionalField(" material ", material_.get());
-  out.OptionalField(" texture ", texture_.get());
+  out.OptionalField(" material ", material_.Find());
+  out.OptionalField(" texture ", texture_.Find());
 }
 
 TVrmlMaterial::TVrmlMaterial() {

@@ -21,13 +21,15 @@ class TVrmlShape : public TKelVrmlSFNode {
   ~TVrmlShape() override;
   // Created on the first call, the same object afterwards.
   TVrmlAppearance* GetAppearance();
+  const TVrmlAppearance* FindAppearance() const;
   // Starts as a Box of size 2 2 2.
   TKelVRMLGeometry* GetGeometry();
+  const TKelVRMLGeometry* FindGeometry() const;
   void AppendFieldsText(VrmlWriter& out) const override;
 
  private:
-  std::unique_ptr<TVrmlAppearance> appearance_;
-  std::unique_ptr<TKelVRMLGeometry> geometry_;
+  OnDemand<TVrmlAppearance> appearance_;
+  OnDemand<TKelVRMLGeometry> geometry_;
 };
 
 class TVrmlAppearance : public TKelVrmlSFNode {
@@ -35,13 +37,15 @@ class TVrmlAppearance : public TKelVrmlSFNode {
   TVrmlAppearance();
   ~TVrmlAppearance() override;
   TVrmlMaterial* GetMaterial();
+  const TVrmlMaterial* FindMaterial() const;
   // An ImageTexture with an empty url at first.
   TKelVRMLTexture* GetTexture();
+  const TKelVRMLTexture* FindTexture() const;
   void AppendFieldsText(VrmlWriter& out) const override;
 
  private:
-  std::unique_ptr<TVrmlMaterial> material_;
-  std::unique_ptr<TKelVRMLTexture> texture_;
+  OnDemand<TVrmlMaterial> material_;
+  OnDemand<TKelVRMLTexture> texture_;
 };
 
 // Fields are written only where they differ from the VRML defaults.

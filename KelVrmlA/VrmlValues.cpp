@@ -121,7 +121,6 @@ void TKelVRMLMFString::AppendText(VrmlWriter& out) const {
   for (const std::string& text : Strings) {
     if (text.empty()) continue;
     out.Quoted(text);
-    out.Checkpoint();
   }
   out.Put(']');
 }

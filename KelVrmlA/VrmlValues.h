@@ -1,9 +1,13 @@
 #pragma once
 // Field values: single vectors, rotations and colors, and the value lists.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "KelVrmlA/VrmlErrors.h"
@@ -96,7 +100,7 @@ class TKelVRMLMFType1 : public TKelVRMLMFType {
     for (Slot& item : items_) FreeItem(item);
     items_.clear();
   }
-  // Room for this many items, so large lists grow without copying.
+  // Room for this many items in all, so large lists grow without copying.
   void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count)); }
 
   void AppendText(VrmlWriter& out) const override {
@@ -106,7 +110,6 @@ class TKelVRMLMFType1 : public TKelVRMLMFType {
       if (!first) out.Put(',');
       first = false;
       AppendItem(out, item);
-      out.Checkpoint();
     }
     out.Put(']');
   }
@@ -119,6 +122,16 @@ class TKelVRMLMFType1 : public TKelVRMLMFType {
   int Append(Slot item) {
     items_.push_back(item);
     return static_cast<int>(items_.size()) - 1;
+  }
+  // Room for `count` more, growing as push_back would.
+  void ReserveMore(std::size_t count) {
+    if (items_.capacity() - items_.size() < count)
+      items_.reserve(std::max(items_.size() + count, 2 * items_.capacity()));
+  }
+  int AppendSlots(std::span<const Slot> values) {
+    const int first = Count();
+    items_.insert(items_.end(), values.begin(), values.end());
+    return first;
   }
   const Slot& At(int index) const {
     CheckListIndex(index, items_.size());
@@ -136,6 +149,9 @@ class TKelVRMLMFType1 : public TKelVRMLMFType {
 // object, and a deleted item's place is reused by a later Add.
 template <class Item>
 class TKelVRMLMFObjects : public TKelVRMLMFType1<Item*> {
+  // Blocks are raw storage, filled item by item: no item is made twice.
+  static_assert(std::is_trivially_destructible_v<Item>);
+
  public:
   void Clear() override {
     this->ClearSlots();
@@ -144,7 +160,13 @@ class TKelVRMLMFObjects : public TKelVRMLMFType1<Item*> {
     room_ = 0;
   }
   // The list's own object: later changes show in the list's text.
-  Item* GetItem(int index) const { return this->At(index); }
+  Item* GetItem(int index) { return this->At(index); }
+  const Item* GetItem(int index) const { return this->At(index); }
+  // Room for this many items in all, the new ones side by side in one block.
+  void Reserve(int count) {
+    TKelVRMLMFType1<Item*>::Reserve(count);
+    if (count > this->Count()) Room(static_cast<std::size_t>(count - this->Count()));
+  }
 
  protected:
   int AppendNew(const Item& value) {
@@ -152,30 +174,64 @@ class TKelVRMLMFObjects : public TKelVRMLMFType1<Item*> {
     if (!free_.empty()) {
       item = free_.back();
       free_.pop_back();
+      *item = value;
     } else {
-      if (room_ == 0) {
-        blocks_.push_back(std::make_unique<Item[]>(kBlockSize));
-        room_ = kBlockSize;
-      }
-      item = &blocks_.back()[kBlockSize - room_--];
+      item = new (Room(1)) Item(value);
+      ++next_;
+      --room_;
     }
-    *item = value;
     return this->Append(item);
+  }
+  // Adds one item for each triple of components: make(a, b, c) is the item.
+  template <class Make>
+  int AppendTriples(std::span<const double> components, Make make) {
+    if (components.size() % 3 != 0)
+      throw EKelVrmlError("A list of triples needs a multiple of 3 numbers, not " +
+                          std::to_string(components.size()));
+    const std::size_t count = components.size() / 3;
+    const int first = this->Count();
+    this->ReserveMore(count);
+    Item* item = Room(count);
+    for (std::size_t i = 0; i < count; ++i, ++item) {
+      const double* c = &components[3 * i];
+      this->Append(new (item) Item(make(c[0], c[1], c[2])));
+    }
+    next_ += count;
+    room_ -= count;
+    return first;
   }
 
  private:
+  struct FreeStorage {
+    void operator()(Item* items) const { ::operator delete(items); }
+  };
+
+  // Where `count` more items fit side by side.
+  Item* Room(std::size_t count) {
+    if (room_ < count) {
+      const std::size_t size = std::max(count, kBlockSize);
+      blocks_.emplace_back(static_cast<Item*>(::operator new(size * sizeof(Item))));
+      next_ = blocks_.back().get();
+      room_ = size;
+    }
+    return next_;
+  }
+
   void FreeItem(Item*& item) override { free_.push_back(item); }
   void AppendItem(VrmlWriter& out, Item* const& item) const override { item->AppendText(out); }
 
   static constexpr std::size_t kBlockSize = 1024;
-  std::vector<std::unique_ptr<Item[]>> blocks_;
+  std::vector<std::unique_ptr<Item, FreeStorage>> blocks_;
   std::vector<Item*> free_;
+  Item* next_ = nullptr;
   std::size_t room_ = 0;
 };
 
 class TKelVRMLMFInt32 final : public TKelVRMLMFType1<std::int32_t> {
  public:
   int Add(std::int32_t value) { return Append(value); }
+  // Adds every value in order; returns the index of the first.
+  int AddRange(std::span<const std::int32_t> values) { return AppendSlots(values); }
   std::int32_t GetItem(int index) const { return At(index); }
 
  private:
@@ -185,6 +241,8 @@ class TKelVRMLMFInt32 final : public TKelVRMLMFType1<std::int32_t> {
 class TKelVRMLMFFloat final : public TKelVRMLMFType1<double> {
  public:
   int Add(double value) { return Append(value); }
+  // Adds every value in order; returns the index of the first.
+  int AddRange(std::span<const double> values) { return AppendSlots(values); }
   double GetItem(int index) const { return At(index); }
 
  private:
@@ -197,11 +255,22 @@ class TKelVRMLMFColor final : public TKelVRMLMFObjects<TKelVRMLSFColor> {
   int Add(double red, double green, double blue) {
     return AppendNew(TKelVRMLSFColor(red, green, blue));
   }
+  // One item for each red, green, blue triple, as Add makes it; returns the
+  // index of the first. A count that is not a multiple of 3 throws
+  // EKelVrmlError.
+  int AddRange(std::span<const double> rgb) {
+    return AppendTriples(rgb, [](double r, double g, double b) { return TKelVRMLSFColor(r, g, b); });
+  }
 };
 
 class TKelVrmlMFVec3F final : public TKelVRMLMFObjects<TKelVrmlSFVec3F> {
  public:
   int Add(double x, double y, double z) { return AppendNew(TKelVrmlSFVec3F(x, y, z)); }
+  // One item for each x, y, z triple; returns the index of the first. A count
+  // that is not a multiple of 3 throws EKelVrmlError.
+  int AddRange(std::span<const double> xyz) {
+    return AppendTriples(xyz, [](double x, double y, double z) { return TKelVrmlSFVec3F(x, y, z); });
+  }
 };
 
 // Strings, written quoted and escaped; empty strings are kept but not written.

@@ -1,35 +1,57 @@
 #pragma once
-// The one growing buffer that every node and value appends its text to.
+// The buffer that every node and value appends its text to, and the options
+// of a write.
 
-#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "KelVrmlA/VrmlFormat.h"
+#include "KelVrmlA/VrmlSink.h"
 
 namespace KelVrmlA {
 
-// Takes finished text away from a writer, e.g. to a file, so that a long
-// scene never has to be held whole.
-class VrmlDrain {
- public:
-  virtual ~VrmlDrain() = default;
-  // Consumes text and leaves it empty.
-  virtual void Take(std::string& text) = 0;
+class TKelVrmlSFNode;
+class TKelVrmlMFNode;
+
+// How a document is written. A default-made options object copies the
+// process-wide settings (VrmlLineBreak, VrmlPrecision) as they are at that
+// moment; a write reads nothing global after it has started.
+struct TVrmlWriteOptions {
+  TVrmlWriteOptions();
+  // Written in front of every field item, children field and closing brace.
+  std::string LineBreak;
+  // Significant digits of numbers (1 to 17; outside counts as the bound).
+  int Precision;
 };
+
+// The text with every lone CR and every lone LF made a CR LF; all other
+// bytes stay as they are. A document's lines follow the same rule.
+std::string WithCrLf(std::string_view text);
 
 class VrmlWriter {
  public:
-  // The number settings are read once here: the separator in force on this
-  // thread and the precision.
-  explicit VrmlWriter(VrmlDrain* drain = nullptr)
-      : drain_(drain),
-        separator_(detail::CurrentDecimalSeparator()),
-        precision_(detail::CurrentPrecision()) {}
+  // A writer of loose values and nodes, as their GetText writes them: the
+  // process-wide settings at this moment, text kept until TakeText.
+  VrmlWriter();
+  // A writer of loose text into a sink.
+  explicit VrmlWriter(TVrmlSink& sink);
+  // A document's writer: '.' as decimal separator, the document's line rules
+  // (every line ends with CR LF) and only what every reader accepts: a
+  // non-finite number, a NUL character or a DEF name that is not a VRML name
+  // throws EKelVrmlError naming the node and the field.
+  VrmlWriter(TVrmlSink& sink, const TVrmlWriteOptions& options);
+  ~VrmlWriter();
+  VrmlWriter(const VrmlWriter&) = delete;
+  VrmlWriter& operator=(const VrmlWriter&) = delete;
 
+  // Text of the library's own (keywords, brackets); never holds a line break.
   void Put(std::string_view text) {
+    if (text.size() > kBufferSize) return PutLarge(text);
     std::memcpy(Room(text.size()), text.data(), text.size());
     used_ += text.size();
   }
@@ -37,10 +59,26 @@ class VrmlWriter {
     *Room(1) = c;
     ++used_;
   }
+  // Text a caller handed in (a raw node text, a node type): a document
+  // applies its line rules to it.
+  void PutText(std::string_view text) {
+    if (document_) return PutLines(text, "a raw node text");
+    Put(text);
+  }
+  void PutLineBreak() {
+    if (lineBreak_.empty()) return;
+    if (document_) return PutLines(lineBreak_, "the line break");
+    Put(lineBreak_);
+  }
+
   void Plain(double value) {
+    if (!std::isfinite(value)) [[unlikely]]
+      return NotFinite(value, &detail::WritePlain);
     used_ += detail::WritePlain(Room(detail::kMaxNumberLength), value, separator_, precision_);
   }
   void Short(double value) {
+    if (!std::isfinite(value)) [[unlikely]]
+      return NotFinite(value, &detail::WriteShort);
     used_ += detail::WriteShort(Room(detail::kMaxNumberLength), value, separator_, precision_);
   }
   void Int(std::int32_t value) { used_ += detail::WriteInt(Room(detail::kMaxNumberLength), value); }
@@ -48,9 +86,15 @@ class VrmlWriter {
   // VRML strings require.
   void Quoted(std::string_view text);
 
-  // A field item's lead: VrmlLineBreak, then the literal (" diffuseColor ").
+  // A field item's lead: the line break, then the literal (" diffuseColor ").
   void Field(std::string_view literal) {
-    Put(VrmlLineBreak);
+    field_ = literal;
+    PutLineBreak();
+    Put(literal);
+  }
+  // A field that follows another on the same line (" zDimension ").
+  void InlineField(std::string_view literal) {
+    field_ = literal;
     Put(literal);
   }
 
@@ -63,52 +107,74 @@ class VrmlWriter {
     value->AppendText(*this);
   }
 
-  // Called between list items: hands the text so far to the drain once it
-  // has grown large.
-  void Checkpoint() {
-    if (drain_ != nullptr && used_ >= kDrainSize) Flush();
-  }
-  // Hands everything written so far to the drain.
-  void Flush() {
-    if (drain_ == nullptr) return;
-    text_.resize(used_);
-    drain_->Take(text_);
-    used_ = 0;
-  }
+  // A whole node, nested groups of any depth included: children are kept on
+  // a stack of the writer's own, not on the call stack.
+  void Node(const TKelVrmlSFNode& node);
+  // A grouping node's "children[...]" alone.
+  void Children(const TKelVrmlMFNode& group);
 
-  std::string TakeText() {
-    text_.resize(used_);
-    used_ = 0;
-    return std::move(text_);
-  }
+  // A document's lines: text between these is one root node's, whose last
+  // line gets its CR LF if it has none.
+  void BeginLines();
+  void EndLines();
 
-  static constexpr std::size_t kDrainSize = 64 * 1024;
+  // Hands everything written so far to the sink.
+  void Flush();
+  // Everything written so far by a writer made without a sink.
+  std::string TakeText();
+
+  // The most text a writer holds before it hands it to its sink.
+  static constexpr std::size_t kBufferSize = 64 * 1024;
 
  private:
-  // The buffer is kept sized beyond what is used, so numbers are written in
-  // place rather than copied in.
-  char* Room(std::size_t length) {
-    if (text_.size() - used_ < length) [[unlikely]]
-      Grow(length);
-    return text_.data() + used_;
-  }
-  void Grow(std::size_t length);
+  struct Frame;
+  friend std::string WithCrLf(std::string_view text);
 
-  std::string text_;
+  char* Room(std::size_t length) {
+    if (capacity_ - used_ < length) [[unlikely]]
+      MakeRoom(length);
+    return buffer_.get() + used_;
+  }
+  void MakeRoom(std::size_t length);
+  void PutLarge(std::string_view text);
+  void PutLines(std::string_view text, const char* where);
+  void NotFinite(double value, std::size_t (*write)(char*, double, char, int));
+  [[noreturn]] void RefuseNul(const char* where) const;
+  std::string Where() const;
+  std::uint64_t Position() const { return handedOn_ + used_; }
+
+  void Enter(const TKelVrmlSFNode& node);
+  void WriteLeaf(const TKelVrmlSFNode& node);
+  void WriteDef(const TKelVrmlSFNode& node);
+  void Run(std::size_t base);
+
+  std::string ownText_;
+  TVrmlStringSink ownSink_{ownText_};
+  TVrmlSink& sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
-  VrmlDrain* drain_;
+  std::uint64_t handedOn_ = 0;
+
+  std::string lineBreak_;
   char separator_;
   int precision_;
+  bool document_ = false;
+  // Outside documents a NUL is an ordinary character.
+  bool keepNul_ = false;
+
+  // Line rules: where the current root node's text began, where the last
+  // CR LF that the rules made ends, and where one made from a lone CR ends
+  // (an LF right there belongs to it).
+  std::uint64_t linesBegin_ = 0;
+  std::uint64_t lineEnd_ = UINT64_MAX;
+  std::uint64_t crLineEnd_ = UINT64_MAX;
+
+  // What is being written, for messages.
+  const TKelVrmlSFNode* node_ = nullptr;
+  std::string_view field_;
+  std::vector<Frame> frames_;
 };
-
-// Kept out of line so that Room stays small enough to inline everywhere.
-[[gnu::noinline]] inline void VrmlWriter::Grow(std::size_t length) {
-  text_.resize(std::max(2 * text_.size(), used_ + length + 256));
-}
-
-// The text with every lone CR and every lone LF made a CR LF; all other
-// bytes stay as they are. A document's lines follow the same rule.
-std::string WithCrLf(std::string_view text);
 
 // The text of anything that appends itself to a writer: what every public
 // GetText returns.
@@ -122,7 +188,13 @@ std::string TextOf(const Value& value) {
 inline void VrmlWriter::Quoted(std::string_view text) {
   Put('"');
   for (char c : text) {
-    if (c == '"' || c == '\\') Put('\\');
+    if (c == '"' || c == '\\') {
+      Put('\\');
+    } else if (document_ && static_cast<unsigned char>(c) <= '\r' &&
+               (c == '\r' || c == '\n' || c == '\0')) {
+      PutLines(std::string_view(&c, 1), nullptr);
+      continue;
+    }
     Put(c);
   }
   Put('"');

@@ -20,17 +20,10 @@ class Document : public ::testing::Test {
 };
 
 // A node whose whole text is given, to feed the line rules.
-class TextNode : public TKelVrmlSFNode {
- public:
-  explicit TextNode(std::string text) : text_(std::move(text)) {}
-  void AppendText(VrmlWriter& out) const override { out.Put(text_); }
-
- private:
-  std::string text_;
-};
-
 std::unique_ptr<TKelVrmlSFNode> Raw(const std::string& text) {
-  return std::make_unique<TextNode>(text);
+  auto node = std::make_unique<TKelVrmlSFNode>();
+  node->SetRawText(text);
+  return node;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -68,13 +61,12 @@ TEST_F(Document, LineBreaksInsideNodesBecomeCrLf) {
       {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb\r\n"},
       {"trailing break adds no empty line", "a\n", "a\r\n"},
       {"lone break is an empty line", "\n", "\r\n"},
-      {"empty text adds no line", "", ""},
-      {"NUL drops the rest of the node", std::string("a\nb\0c\nd", 7), "a\r\nb\r\n"},
+      {"CR, then LF, then LF", "a\r\n\nb", "a\r\n\r\nb\r\n"},
   };
   for (const Case& c : cases) {
     TKelVRMLFile file;
     file.AddNode(Raw(c.nodeText));
-    file.AddShape();  // the next root is untouched by a NUL before it
+    file.AddShape();
     EXPECT_EQ(file.GetText(), "#VRML V2.0 utf8\r\n" + c.lines + "Shape{}\r\n") << c.name;
   }
 }

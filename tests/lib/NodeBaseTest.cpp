@@ -90,6 +90,7 @@ TEST_F(NodeBase, GetChildOutsideTheListIsAnIndexError) {
   EXPECT_THROW(group.GetChild(1), EListError);
   try {
     group.GetChild(-3);
+    ADD_FAILURE() << "no exception for index -3";
   } catch (const EListError& e) {
     EXPECT_STREQ(e.what(), "List index out of bounds (-3)");
   }

@@ -863,51 +863,70 @@ TEST(NodeOwnership, AddChildAcceptsEveryOtherNodeClass) {
   EXPECT_EQ(parent.ChildCount(), 10);
 }
 
-// Every getter creates its object once; what is set through the first
-// pointer is what gets written.
-TEST(NodeGetters, ReturnTheSameObjectEveryTime) {
+// Every Get... makes its object once; its Find... companion reads it without
+// making it, so reading a scene never changes its text.
+TEST(NodeGetters, FindReadsWithoutMakingAndGetMakesOnce) {
   const SettingsGuard settings("");
-  TVrmlShape shape;
-  TVrmlAppearance* appearance = shape.GetAppearance();
-  TKelVRMLGeometry* geometry = shape.GetGeometry();
-  EXPECT_EQ(shape.GetAppearance(), appearance);
-  EXPECT_EQ(shape.GetGeometry(), geometry);
-  EXPECT_EQ(appearance->GetMaterial(), appearance->GetMaterial());
-  EXPECT_EQ(appearance->GetTexture(), appearance->GetTexture());
-  EXPECT_EQ(geometry->GetSize(), geometry->GetSize());
-  EXPECT_EQ(geometry->GetColor(), geometry->GetColor());
-  EXPECT_EQ(geometry->GetCoord(), geometry->GetCoord());
-  EXPECT_EQ(geometry->GetCoordIndex(), geometry->GetCoordIndex());
-  EXPECT_EQ(geometry->GetHeight(), geometry->GetHeight());
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TKelVrmlSFNode>()> make;
+    std::function<const void*(TKelVrmlSFNode&)> get;
+    std::function<const void*(const TKelVrmlSFNode&)> find;
+  };
+  // One case per getter pair of a node class.
+#define GETTER_CASE(Class, Name)                                                         \
+  Case {                                                                                 \
+    #Class "::" #Name, [] { return std::make_unique<Class>(); },                         \
+        [](TKelVrmlSFNode& n) -> const void* { return static_cast<Class&>(n).Get##Name(); }, \
+        [](const TKelVrmlSFNode& n) -> const void* { return static_cast<const Class&>(n).Find##Name(); } \
+  }
+  const Case cases[] = {
+      GETTER_CASE(TVrmlShape, Appearance),      GETTER_CASE(TVrmlShape, Geometry),
+      GETTER_CASE(TVrmlAppearance, Material),   GETTER_CASE(TVrmlAppearance, Texture),
+      GETTER_CASE(TKelVRMLGeometry, Color),     GETTER_CASE(TKelVRMLGeometry, Coord),
+      GETTER_CASE(TKelVRMLGeometry, CoordIndex), GETTER_CASE(TKelVRMLGeometry, Height),
+      GETTER_CASE(TVrmlCoordinate, Point),      GETTER_CASE(TVRMLColor, Color),
+      GETTER_CASE(TVrmlText, String),           GETTER_CASE(TVrmlText, FontStyle),
+      GETTER_CASE(TVrmlTransform, Rotation),    GETTER_CASE(TVrmlTransform, Scale),
+      GETTER_CASE(TVrmlTransform, Translation), GETTER_CASE(TVrmlAnchor, Url),
+      GETTER_CASE(TVrmlAnchor, Parameter),      GETTER_CASE(TVrmlViewpoint, Orientation),
+      GETTER_CASE(TVrmlViewpoint, Position),    GETTER_CASE(TVrmlBackground, SkyColor),
+      GETTER_CASE(TVrmlBackground, GroundColor), GETTER_CASE(TVrmlBackground, SkyAngle),
+  };
+#undef GETTER_CASE
+  for (const Case& c : cases) {
+    auto node = c.make();
+    const std::string before = node->GetText();
+    EXPECT_EQ(c.find(*node), nullptr) << c.name;
+    EXPECT_EQ(node->GetText(), before) << c.name;
+    const void* made = c.get(*node);
+    ASSERT_NE(made, nullptr) << c.name;
+    EXPECT_EQ(c.get(*node), made) << c.name;
+    EXPECT_EQ(c.find(*node), made) << c.name;
+  }
+  // The box's size exists from the start: SetKind gives it 2 2 2.
+  TKelVRMLGeometry box;
+  EXPECT_EQ(box.FindSize(), box.GetSize());
+}
 
-  TVrmlCoordinate coord;
-  EXPECT_EQ(coord.GetPoint(), coord.GetPoint());
-  TVRMLColor color;
-  EXPECT_EQ(color.GetColor(), color.GetColor());
-  TVrmlText text;
-  EXPECT_EQ(text.GetString(), text.GetString());
-  EXPECT_EQ(text.GetFontStyle(), text.GetFontStyle());
-
+// What is set through the first pointer is what gets written, and a scene
+// held by const& is read and written whole.
+TEST(NodeGetters, ConstSceneIsReadAndWritten) {
+  const SettingsGuard settings("");
   TVrmlTransform transform;
-  TKelVRMLSFRotation* rotation = transform.GetRotation();
-  rotation->SetValue(0, 1, 0, 2);
-  EXPECT_EQ(transform.GetRotation(), rotation);
-  EXPECT_EQ(transform.GetScale(), transform.GetScale());
-  EXPECT_EQ(transform.GetTranslation(), transform.GetTranslation());
-  EXPECT_EQ(transform.GetText(),
-            "Transform{children[] scale 1 1 1 translation 0 0 0 rotation 0 1 0 2}");
-
-  TVrmlAnchor anchor;
-  EXPECT_EQ(anchor.GetUrl(), anchor.GetUrl());
-  EXPECT_EQ(anchor.GetParameter(), anchor.GetParameter());
-
-  TVrmlViewpoint viewpoint;
-  EXPECT_EQ(viewpoint.GetOrientation(), viewpoint.GetOrientation());
-  EXPECT_EQ(viewpoint.GetPosition(), viewpoint.GetPosition());
-  TVrmlBackground background;
-  EXPECT_EQ(background.GetSkyColor(), background.GetSkyColor());
-  EXPECT_EQ(background.GetGroundColor(), background.GetGroundColor());
-  EXPECT_EQ(background.GetSkyAngle(), background.GetSkyAngle());
+  transform.GetRotation()->SetValue(0, 1, 0, 2);
+  transform.GetTranslation()->Y = 4;
+  transform.AddShape()->GetAppearance();
+  const TVrmlTransform& scene = transform;
+  EXPECT_EQ(scene.FindTranslation()->Y, 4);
+  EXPECT_EQ(scene.FindScale(), nullptr);
+  const auto* shape = dynamic_cast<const TVrmlShape*>(scene.GetChild(0));
+  ASSERT_NE(shape, nullptr);
+  EXPECT_NE(shape->FindAppearance(), nullptr);
+  EXPECT_EQ(shape->FindGeometry(), nullptr);
+  EXPECT_EQ(shape->FindAppearance()->FindMaterial(), nullptr);
+  EXPECT_EQ(scene.GetText(),
+            "Transform{children[Shape{ appearance Appearance{}}] translation 0 4 0 rotation 0 1 0 2}");
 }
 
 // SetKind keeps what it does not set: a sphere made from a cone still holds

@@ -3,8 +3,13 @@
 // that the rest of the process sees.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "KelVrmlA/KelVrmlA.h"
 
@@ -47,4 +52,48 @@ TEST(ThreadedWriting, ConcurrentDocumentsMatchSequentialAndKeepTheSeparator) {
   EXPECT_EQ(looseText, "0,5");
   EXPECT_EQ(DecimalSeparator, ',');
   DecimalSeparator = '.';
+}
+
+// A write reads the process-wide settings only when its options are made:
+// flipping all three while documents are written and saved changes nothing.
+TEST(ThreadedWriting, SettingsChangedDuringAWriteDoNotReachIt) {
+  TKelVRMLFile first, second;
+  Fill(first, 1);
+  Fill(second, 2);
+  TVrmlWriteOptions options;
+  options.LineBreak = "\n";
+  options.Precision = 5;
+  const std::string expectedFirst = first.GetText(options);
+  const std::string expectedSecond = second.GetText(options);
+  const std::string path = "/tmp/kelvrml-threads-" + std::to_string(::getpid()) + ".wrl";
+
+  std::atomic<bool> done = false;
+  std::thread flipper([&] {
+    for (int i = 0; !done; ++i) {
+      VrmlLineBreak = i % 2 ? "\r" : std::string(1000, ' ');
+      VrmlPrecision = 1 + i % 17;
+      DecimalSeparator = i % 2 ? ',' : '.';
+    }
+  });
+  std::string textFirst, textSecond;
+  std::thread a([&] {
+    for (int i = 0; i < 3; ++i) textFirst = first.GetText(options);
+  });
+  std::thread b([&] {
+    for (int i = 0; i < 3; ++i) second.SaveToFile(path, options);
+  });
+  a.join();
+  b.join();
+  done = true;
+  flipper.join();
+  VrmlLineBreak.clear();
+  VrmlPrecision = 2;
+  DecimalSeparator = '.';
+
+  EXPECT_EQ(textFirst, expectedFirst);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), expectedSecond);
+  std::remove(path.c_str());
 }

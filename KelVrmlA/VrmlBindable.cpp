@@ -18,7 +18,10 @@ TKelVrmlSFVec3F* TVrmlViewpoint::GetPosition() {
 const TKelVrmlSFVec3F* TVrmlViewpoint::FindPosition() const { return position_.Find(); }
 
 void TVrmlViewpoint::AppendFieldsText(VrmlWriter& out) const {
-  if (!Jump) out.Field(" jump FALSE");
+  if (!Jump) {
+    out.Field(" jump ");
+    out.Bool(false);
+  }
   if (!(std::fabs(FieldOfView - 0.785398) < 0.000001)) {
     out.Field(" fieldOfView ");
     out.Plain(FieldOfView);

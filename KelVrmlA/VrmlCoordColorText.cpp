@@ -1,5 +1,7 @@
 #include "KelVrmlA/VrmlCoordColorText.h"
 
+#include <utility>
+
 namespace KelVrmlA {
 
 TVrmlCoordinate::TVrmlCoordinate() { SetNodeType("Coordinate"); }
@@ -38,59 +40,63 @@ namespace {
 
 // The VRML default of each position (BEGIN major, FIRST minor) is written
 // as the empty string.
-std::string_view MajorJustifyText(TVrmlJustify justify) {
+std::string_view JustifyText(TVrmlJustify justify, TVrmlJustify unnamed) {
+  if (justify == unnamed) return "";
   switch (justify) {
-    case TVrmlJustify::First: return "\"FIRST\" ";
-    case TVrmlJustify::Begin: return "\"\" ";
-    case TVrmlJustify::Middle: return "\"MIDDLE\" ";
-    case TVrmlJustify::End: return "\"END\" ";
+    case TVrmlJustify::First: return "FIRST";
+    case TVrmlJustify::Begin: return "BEGIN";
+    case TVrmlJustify::Middle: return "MIDDLE";
+    case TVrmlJustify::End: return "END";
   }
-  return "\"\" ";
-}
-
-std::string_view MinorJustifyText(TVrmlJustify justify) {
-  switch (justify) {
-    case TVrmlJustify::First: return "\"\"";
-    case TVrmlJustify::Begin: return "\"BEGIN\"";
-    case TVrmlJustify::Middle: return "\"MIDDLE\"";
-    case TVrmlJustify::End: return "\"END\"";
-  }
-  return "\"\"";
+  return "";
 }
 
 std::string_view StyleText(TVrmlFontStyleKind style) {
   switch (style) {
-    case TVrmlFontStyleKind::Plain: return "\"PLAIN\"";
-    case TVrmlFontStyleKind::Bold: return "\"BOLD\"";
-    case TVrmlFontStyleKind::Italic: return "\"ITALIC\"";
-    case TVrmlFontStyleKind::BoldItalic: return "\"BOLDITALIC\"";
+    case TVrmlFontStyleKind::Plain: return "PLAIN";
+    case TVrmlFontStyleKind::Bold: return "BOLD";
+    case TVrmlFontStyleKind::Italic: return "ITALIC";
+    case TVrmlFontStyleKind::BoldItalic: return "BOLDITALIC";
   }
-  return "\"PLAIN\"";
+  return "PLAIN";
 }
 
 }  // namespace
 
 void TVRMLFontStyle::AppendFieldsText(VrmlWriter& out) const {
   if (Family != 0) {
-    out.Field(" family [");
-    if (Family & FontFamily::Sans) out.Put(" \"SANS\"");
-    if (Family & FontFamily::Serif) out.Put(" \"SERIF\"");
-    if (Family & FontFamily::Typewriter) out.Put(" \"TYPEWRITER\"");
-    out.Put(']');
+    out.Field(" family ");
+    out.ListBegin();
+    out.VrmlOnly(" ");
+    bool first = true;
+    for (const auto& [bit, name] : {std::pair{FontFamily::Sans, "SANS"}, std::pair{FontFamily::Serif, "SERIF"},
+                                    std::pair{FontFamily::Typewriter, "TYPEWRITER"}}) {
+      if (!(Family & bit)) continue;
+      if (!first) out.ListNext(" ");
+      first = false;
+      out.QuotedItem(name);
+    }
+    out.ListEnd();
   }
   if (MajorJustify != TVrmlJustify::Begin || MinorJustify != TVrmlJustify::First) {
-    out.Field(" justify [");
-    out.Put(MajorJustifyText(MajorJustify));
-    out.Put(MinorJustifyText(MinorJustify));
-    out.Put(']');
+    out.Field(" justify ");
+    out.ListBegin();
+    out.QuotedItem(JustifyText(MajorJustify, TVrmlJustify::Begin));
+    out.ListNext(" ");
+    out.QuotedItem(JustifyText(MinorJustify, TVrmlJustify::First));
+    out.ListEnd();
   }
   if (Style != TVrmlFontStyleKind::Plain) {
     out.Field(" style ");
-    out.Put(StyleText(Style));
+    out.Quoted(StyleText(Style));
   }
-  if (!Horizontal) out.Field(" horizontal FALSE");
-  if (!LeftToRight) out.Field(" leftToRight FALSE");
-  if (!TopToBottom) out.Field(" topToBottom FALSE");
+  for (const auto& [flag, literal] : {std::pair{Horizontal, " horizontal "}, std::pair{LeftToRight, " leftToRight "},
+                                      std::pair{TopToBottom, " topToBottom "}}) {
+    if (!flag) {
+      out.Field(literal);
+      out.Bool(false);
+    }
+  }
   if (Size != 1) {
     out.Field(" size ");
     out.Plain(Size);

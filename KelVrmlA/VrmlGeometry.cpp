@@ -9,7 +9,7 @@ namespace {
 void AppendFlagFalse(VrmlWriter& out, bool flag, std::string_view literal) {
   if (!flag) {
     out.Field(literal);
-    out.Put("FALSE");
+    out.Bool(false);
   }
 }
 
@@ -163,7 +163,7 @@ void TKelVRMLGeometry::AppendFieldsText(VrmlWriter& out) const {
       out.Plain(XSpacing);
       out.InlineField(" zSpacing ");
       out.Plain(ZSpacing);
-      out.Put(' ');
+      out.VrmlOnly(" ");
       out.OptionalField(" color ", color_.Find());
       out.OptionalField(" normal ", Normal.get());
       AppendFaceFlags(out);

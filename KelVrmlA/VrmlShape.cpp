@@ -1,5 +1,7 @@
 #include "KelVrmlA/VrmlShape.h"
 
+#include <utility>
+
 #include "KelVrmlA/VrmlGeometry.h"
 
 namespace KelVrmlA {
@@ -95,10 +97,14 @@ void TKelVRMLTexture::AppendFieldsText(VrmlWriter& out) const {
   // reject the whole scene at an unknown field.
   if (kind_ != TVrmlTextureKind::PixelTexture) {
     out.Field(" url ");
-    out.Quoted(Url);
+    out.QuotedItem(Url);
   }
-  if (!RepeatS) out.Field(" repeatS FALSE");
-  if (!RepeatT) out.Field(" repeatT FALSE");
+  for (const auto& [repeat, literal] : {std::pair{RepeatS, " repeatS "}, std::pair{RepeatT, " repeatT "}}) {
+    if (!repeat) {
+      out.Field(literal);
+      out.Bool(false);
+    }
+  }
 }
 
 }  // namespace KelVrmlA

@@ -117,12 +117,15 @@ void TKelVRMLMFString::Delete(int index) {
 }
 
 void TKelVRMLMFString::AppendText(VrmlWriter& out) const {
-  out.Put('[');
+  out.ListBegin();
+  bool first = true;
   for (const std::string& text : Strings) {
     if (text.empty()) continue;
-    out.Quoted(text);
+    if (!first) out.ListNext("");
+    first = false;
+    out.QuotedItem(text);
   }
-  out.Put(']');
+  out.ListEnd();
 }
 
 }  // namespace KelVrmlA

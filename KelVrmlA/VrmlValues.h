@@ -104,14 +104,14 @@ class TKelVRMLMFType1 : public TKelVRMLMFType {
   void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count)); }
 
   void AppendText(VrmlWriter& out) const override {
-    out.Put('[');
+    out.ListBegin();
     bool first = true;
     for (const Slot& item : items_) {
-      if (!first) out.Put(',');
+      if (!first) out.ListNext();
       first = false;
       AppendItem(out, item);
     }
-    out.Put(']');
+    out.ListEnd();
   }
 
  protected:

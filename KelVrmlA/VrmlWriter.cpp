@@ -1,6 +1,8 @@
 #include "KelVrmlA/VrmlWriter.h"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlNode.h"
@@ -40,7 +42,42 @@ std::string_view FieldName(std::string_view literal) {
 
 constexpr std::size_t kFirstLooseBuffer = 256;
 
+// The field an X3D node sits in unless its element says otherwise.
+std::string_view DefaultContainer(std::string_view type) {
+  static constexpr std::pair<std::string_view, std::string_view> kContainers[] = {
+      {"Appearance", "appearance"},  {"Material", "material"},      {"ImageTexture", "texture"},
+      {"MovieTexture", "texture"},   {"PixelTexture", "texture"},   {"Box", "geometry"},
+      {"Cone", "geometry"},          {"Cylinder", "geometry"},      {"ElevationGrid", "geometry"},
+      {"Extrusion", "geometry"},     {"IndexedFaceSet", "geometry"}, {"IndexedLineSet", "geometry"},
+      {"PointSet", "geometry"},      {"Sphere", "geometry"},        {"Text", "geometry"},
+      {"Coordinate", "coord"},       {"Color", "color"},            {"Normal", "normal"},
+      {"FontStyle", "fontStyle"},
+  };
+  for (const auto& [node, container] : kContainers)
+    if (node == type) return container;
+  return "children";
+}
+
+// "USE name" (blanks around allowed): the name, or empty for any other text.
+std::string_view UsedName(std::string_view raw) {
+  constexpr std::string_view kBlanks = " \t\r\n,";
+  const auto begin = raw.find_first_not_of(kBlanks);
+  if (begin == std::string_view::npos || raw.substr(begin, 3) != "USE") return {};
+  raw.remove_prefix(begin + 3);
+  const auto name = raw.find_first_not_of(kBlanks);
+  if (name == 0 || name == std::string_view::npos) return {};
+  raw.remove_prefix(name);
+  const auto end = raw.find_first_of(kBlanks);
+  if (end != std::string_view::npos && raw.find_first_not_of(kBlanks, end) != std::string_view::npos) return {};
+  return raw.substr(0, end);
+}
+
 }  // namespace
+
+struct VrmlWriter::DeferredNode {
+  std::string_view field;
+  const TKelVrmlSFNode* node;
+};
 
 struct VrmlWriter::Frame {
   const TKelVrmlMFNode* group;
@@ -52,6 +89,31 @@ struct VrmlWriter::Frame {
 };
 
 TVrmlWriteOptions::TVrmlWriteOptions() : LineBreak(VrmlLineBreak), Precision(VrmlPrecision) {}
+
+TVrmlWriteOptions TVrmlWriteOptions::ForFileName(std::string_view path) {
+  struct Suffix {
+    std::string_view text;
+    TVrmlEncoding encoding;
+    bool gzip;
+  };
+  static constexpr Suffix kSuffixes[] = {
+      {".wrl.gz", TVrmlEncoding::Vrml2, true},       {".wrz", TVrmlEncoding::Vrml2, true},
+      {".x3dv.gz", TVrmlEncoding::X3dClassic, true}, {".x3dvz", TVrmlEncoding::X3dClassic, true},
+      {".x3d.gz", TVrmlEncoding::X3dXml, true},      {".x3dz", TVrmlEncoding::X3dXml, true},
+      {".x3dv", TVrmlEncoding::X3dClassic, false},   {".x3d", TVrmlEncoding::X3dXml, false},
+  };
+  std::string name(path);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  TVrmlWriteOptions options;
+  for (const Suffix& suffix : kSuffixes) {
+    if (name.ends_with(suffix.text)) {
+      options.Encoding = suffix.encoding;
+      options.Gzip = suffix.gzip;
+      break;
+    }
+  }
+  return options;
+}
 
 VrmlWriter::VrmlWriter() : VrmlWriter(ownSink_) {}
 
@@ -70,7 +132,8 @@ VrmlWriter::VrmlWriter(TVrmlSink& sink, const TVrmlWriteOptions& options)
       lineBreak_(options.LineBreak),
       separator_('.'),
       precision_(std::clamp(options.Precision, 1, 17)),
-      document_(true) {
+      document_(true),
+      xml_(options.Encoding == TVrmlEncoding::X3dXml) {
   if (lineBreak_.find('\0') != std::string::npos) RefuseNul("the line break");
 }
 
@@ -176,9 +239,9 @@ void VrmlWriter::WriteDef(const TKelVrmlSFNode& node) {
   Put(' ');
 }
 
-void VrmlWriter::Node(const TKelVrmlSFNode& node) {
+void VrmlWriter::Node(const TKelVrmlSFNode& node, std::string_view container) {
   const std::size_t base = frames_.size();
-  Enter(node);
+  Enter(node, container);
   Run(base);
 }
 
@@ -194,7 +257,8 @@ void VrmlWriter::Children(const TKelVrmlMFNode& group) {
 
 // Writes a node that has no children whole; opens a grouping node and leaves
 // its children to Run.
-void VrmlWriter::Enter(const TKelVrmlSFNode& node) {
+void VrmlWriter::Enter(const TKelVrmlSFNode& node, std::string_view container) {
+  if (xml_) return XmlEnter(node, container);
   if (!node.RawText.empty()) {
     if (document_) return PutLines(node.RawText, "a raw node text");
     return Put(node.RawText);
@@ -238,10 +302,19 @@ void VrmlWriter::Run(std::size_t base) {
     if (top.next < count) {
       const TKelVrmlSFNode& child = top.group->ChildAt(top.next++);
       const bool more = top.next < count;
-      Enter(child);  // may push a frame: `top` is not used after this
+      Enter(child, "children");  // may push a frame: `top` is not used after this
       // A raw text such as "USE axis" would otherwise run into the next
       // child's keyword ("USE axisShape{}"), which readers take as one name.
-      if (more && !child.RawText.empty()) Put(' ');
+      if (more && !child.RawText.empty() && !xml_) Put(' ');
+      continue;
+    }
+    if (xml_) {
+      const Frame done = top;
+      frames_.pop_back();
+      --depth_;
+      XmlEndTag(done.group->NodeType);
+      node_ = done.savedNode;
+      field_ = done.savedField;
       continue;
     }
     PutLineBreak();
@@ -256,6 +329,132 @@ void VrmlWriter::Run(std::size_t base) {
     node_ = done.savedNode;
     field_ = done.savedField;
   }
+}
+
+void VrmlWriter::QuotedItem(std::string_view text) {
+  if (!xml_) return Quoted(text);
+  Put('"');
+  for (char c : text) {
+    if (c == '"' || c == '\\') Put('\\');
+    XmlChar(c);
+  }
+  Put('"');
+}
+
+void VrmlWriter::XmlChar(char c) {
+  switch (c) {
+    case '&': return Put("&amp;");
+    case '<': return Put("&lt;");
+    case '>': return Put("&gt;");
+    case '\'': return Put("&apos;");
+    case '"': return Put("&quot;");
+    // Kept as they are: a reader turns raw line breaks and tabs in an
+    // attribute into blanks.
+    case '\r': return Put("&#13;");
+    case '\n': return Put("&#10;");
+    case '\t': return Put("&#9;");
+    case '\0': RefuseNul(nullptr);
+    default: return Put(c);
+  }
+}
+
+void VrmlWriter::XmlAttribute(std::string_view literal) {
+  if (attributeOpen_) Put('\'');
+  Put(' ');
+  Put(FieldName(literal));
+  Put("='");
+  attributeOpen_ = true;
+}
+
+void VrmlWriter::XmlIndent() {
+  if (depth_ == 0 || lineBreak_.empty()) return;
+  PutLineBreak();
+  for (int i = 0; i < depth_; ++i) Put("  ");
+}
+
+void VrmlWriter::XmlEndTag(std::string_view type) {
+  XmlIndent();
+  Put("</");
+  Put(type);
+  Put('>');
+}
+
+void VrmlWriter::DeferNode(std::string_view literal, const TKelVrmlSFNode& node) {
+  deferred_->push_back(DeferredNode{FieldName(literal), &node});
+}
+
+void VrmlWriter::XmlUse(const TKelVrmlSFNode& node, std::string_view container) {
+  const std::string_view name = UsedName(node.RawText);
+  if (name.empty())
+    throw EKelVrmlError("Cannot write a raw node text in the X3D XML encoding: '" + node.RawText + "'");
+  const auto type = defTypes_.find(std::string(name));
+  if (type == defTypes_.end())
+    throw EKelVrmlError("Cannot write USE " + std::string(name) + ": no node before it has that DEF name");
+  XmlIndent();
+  Put('<');
+  Put(type->second);
+  Put(" USE='");
+  for (char c : name) XmlChar(c);
+  Put('\'');
+  if (container != DefaultContainer(type->second)) {
+    Put(" containerField='");
+    Put(container);
+    Put('\'');
+  }
+  Put("/>");
+}
+
+// An element: the node's plain fields are its attributes, its node fields
+// and children its child elements. A grouping node's children are left to
+// Run, like in the VRML encodings.
+void VrmlWriter::XmlEnter(const TKelVrmlSFNode& node, std::string_view container) {
+  if (!node.RawText.empty()) return XmlUse(node, container);
+  if (!IsVrmlName(node.NodeType)) throw EKelVrmlError("Not a VRML name: '" + node.NodeType + "' (node type)");
+  XmlIndent();
+  Put('<');
+  Put(node.NodeType);
+  if (!node.DefName.empty()) {
+    if (!IsVrmlName(node.DefName))
+      throw EKelVrmlError("Not a VRML name: '" + node.DefName + "' (DEF of " + node.NodeType + ")");
+    Put(" DEF='");
+    for (char c : node.DefName) XmlChar(c);
+    Put('\'');
+    defTypes_[node.DefName] = node.NodeType;
+  }
+  if (container != DefaultContainer(node.NodeType)) {
+    Put(" containerField='");
+    Put(container);
+    Put('\'');
+  }
+  const TKelVrmlSFNode* const savedNode = node_;
+  const std::string_view savedField = field_;
+  std::vector<DeferredNode>* const savedDeferred = deferred_;
+  std::vector<DeferredNode> deferred;
+  deferred_ = &deferred;
+  node_ = &node;
+  field_ = {};
+  node.AppendFieldsText(*this);
+  if (attributeOpen_) Put('\'');
+  attributeOpen_ = false;
+  deferred_ = savedDeferred;
+
+  const TKelVrmlMFNode* const group = node.AsGroup();
+  const bool hasChildren = group != nullptr && group->ChildCount() > 0;
+  if (deferred.empty() && !hasChildren) {
+    Put("/>");
+  } else {
+    Put('>');
+    ++depth_;
+    for (const DeferredNode& field : deferred) Node(*field.node, field.field);
+    if (hasChildren) {
+      frames_.push_back(Frame{group, 0, true, savedNode, savedField});
+      return;
+    }
+    --depth_;
+    XmlEndTag(node.NodeType);
+  }
+  node_ = savedNode;
+  field_ = savedField;
 }
 
 std::string WithCrLf(std::string_view text) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "KelVrmlA/VrmlFormat.h"
@@ -18,15 +20,33 @@ namespace KelVrmlA {
 class TKelVrmlSFNode;
 class TKelVrmlMFNode;
 
+// The file formats a document can be written in.
+enum class TVrmlEncoding : std::uint8_t {
+  Vrml2,       // VRML 2.0 (.wrl)
+  X3dClassic,  // X3D 3.3 in the classic VRML encoding (.x3dv)
+  X3dXml,      // X3D 3.3 in the XML encoding (.x3d)
+};
+
 // How a document is written. A default-made options object copies the
 // process-wide settings (VrmlLineBreak, VrmlPrecision) as they are at that
 // moment; a write reads nothing global after it has started.
 struct TVrmlWriteOptions {
   TVrmlWriteOptions();
-  // Written in front of every field item, children field and closing brace.
+  // Options for a file whose name asks for an encoding and compression:
+  // .wrl, .x3dv, .x3d, each optionally followed by .gz, and .wrz, .x3dvz,
+  // .x3dz; any other name gives VRML 2.0.
+  static TVrmlWriteOptions ForFileName(std::string_view path);
+
+  // Written in front of every field item, children field and closing brace;
+  // in the XML encoding, an empty line break writes every root element on
+  // one line, any other indents the elements.
   std::string LineBreak;
   // Significant digits of numbers (1 to 17; outside counts as the bound).
   int Precision;
+  TVrmlEncoding Encoding = TVrmlEncoding::Vrml2;
+  // gzip-compressed output, at CompressionLevel (1 fastest to 9 smallest).
+  bool Gzip = false;
+  int CompressionLevel = 6;
 };
 
 // The text with every lone CR and every lone LF made a CR LF; all other
@@ -43,7 +63,8 @@ class VrmlWriter {
   // A document's writer: '.' as decimal separator, the document's line rules
   // (every line ends with CR LF) and only what every reader accepts: a
   // non-finite number, a NUL character or a DEF name that is not a VRML name
-  // throws EKelVrmlError naming the node and the field.
+  // throws EKelVrmlError naming the node and the field. Writes nodes as XML
+  // elements when the options ask for the XML encoding.
   VrmlWriter(TVrmlSink& sink, const TVrmlWriteOptions& options);
   ~VrmlWriter();
   VrmlWriter(const VrmlWriter&) = delete;
@@ -86,30 +107,52 @@ class VrmlWriter {
   // VRML strings require.
   void Quoted(std::string_view text);
 
-  // A field item's lead: the line break, then the literal (" diffuseColor ").
+  // A field item's lead: the line break, then the literal (" diffuseColor ");
+  // in XML, the attribute named by the literal.
   void Field(std::string_view literal) {
     field_ = literal;
+    if (xml_) return XmlAttribute(literal);
     PutLineBreak();
     Put(literal);
   }
   // A field that follows another on the same line (" zDimension ").
   void InlineField(std::string_view literal) {
     field_ = literal;
+    if (xml_) return XmlAttribute(literal);
     Put(literal);
   }
+  // Text that only the VRML encodings write, such as a blank between fields.
+  void VrmlOnly(std::string_view text) {
+    if (!xml_) Put(text);
+  }
+  bool IsXml() const { return xml_; }
+
+  void Bool(bool value) { Put(xml_ ? (value ? "true" : "false") : (value ? "TRUE" : "FALSE")); }
+  // The brackets and separators of a list value: "[1,2]" in VRML, "1 2" in
+  // XML. `vrml` is what VRML writes between two items.
+  void ListBegin() { VrmlOnly("["); }
+  void ListNext(std::string_view vrml = ",") { Put(xml_ ? std::string_view(" ") : vrml); }
+  void ListEnd() { VrmlOnly("]"); }
+  // A string that is one item of a string list, or a list's only value:
+  // quoted in every encoding.
+  void QuotedItem(std::string_view text);
 
   // A field item for a value, list or node that may be missing: nothing is
-  // written while it is.
+  // written while it is. In XML a node becomes a child element.
   template <class Value>
   void OptionalField(std::string_view literal, const Value* value) {
     if (value == nullptr) return;
+    if constexpr (std::is_base_of_v<TKelVrmlSFNode, Value>) {
+      if (xml_) return DeferNode(literal, *value);
+    }
     Field(literal);
     value->AppendText(*this);
   }
 
   // A whole node, nested groups of any depth included: children are kept on
-  // a stack of the writer's own, not on the call stack.
-  void Node(const TKelVrmlSFNode& node);
+  // a stack of the writer's own, not on the call stack. `container` is the
+  // field that holds the node, for XML's containerField.
+  void Node(const TKelVrmlSFNode& node, std::string_view container = "children");
   // A grouping node's "children[...]" alone.
   void Children(const TKelVrmlMFNode& group);
 
@@ -128,6 +171,7 @@ class VrmlWriter {
 
  private:
   struct Frame;
+  struct DeferredNode;
   friend std::string WithCrLf(std::string_view text);
 
   char* Room(std::size_t length) {
@@ -143,10 +187,18 @@ class VrmlWriter {
   std::string Where() const;
   std::uint64_t Position() const { return handedOn_ + used_; }
 
-  void Enter(const TKelVrmlSFNode& node);
+  void Enter(const TKelVrmlSFNode& node, std::string_view container);
   void WriteLeaf(const TKelVrmlSFNode& node);
   void WriteDef(const TKelVrmlSFNode& node);
   void Run(std::size_t base);
+
+  void XmlEnter(const TKelVrmlSFNode& node, std::string_view container);
+  void XmlUse(const TKelVrmlSFNode& node, std::string_view container);
+  void XmlAttribute(std::string_view literal);
+  void XmlChar(char c);
+  void XmlIndent();
+  void XmlEndTag(std::string_view type);
+  void DeferNode(std::string_view literal, const TKelVrmlSFNode& node);
 
   std::string ownText_;
   TVrmlStringSink ownSink_{ownText_};
@@ -162,6 +214,15 @@ class VrmlWriter {
   bool document_ = false;
   // Outside documents a NUL is an ordinary character.
   bool keepNul_ = false;
+
+  // XML: whether an attribute value is open, the element depth, the node
+  // fields of the element being written (its child elements), and the type
+  // of each DEF name written so far (what a USE element needs).
+  bool xml_ = false;
+  bool attributeOpen_ = false;
+  int depth_ = 0;
+  std::vector<DeferredNode>* deferred_ = nullptr;
+  std::unordered_map<std::string, std::string> defTypes_;
 
   // Line rules: where the current root node's text began, where the last
   // CR LF that the rules made ends, and where one made from a lone CR ends
@@ -186,6 +247,10 @@ std::string TextOf(const Value& value) {
 }
 
 inline void VrmlWriter::Quoted(std::string_view text) {
+  if (xml_) {
+    for (char c : text) XmlChar(c);
+    return;
+  }
   Put('"');
   for (char c : text) {
     if (c == '"' || c == '\\') {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,7 @@ using vrml_independent::ScratchFolder;
 
 constexpr std::size_t kPiece = 64 * 1024;
 
-// A document of several pieces, each piece telling its number.
+// A document of a few 64 KiB pieces; numbered lines show a lost or repeated piece.
 std::string Document() {
   std::string text = "#VRML V2.0 utf8\n";
   for (int line = 0; text.size() < 3 * kPiece + 100; ++line) text += "# line " + std::to_string(line) + "\n";

@@ -1,14 +1,15 @@
 #include "KelVrmlA/VrmlSave.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <utility>
 
@@ -79,47 +80,81 @@ class FileSink : public TVrmlSink {
 struct Target {
   std::string path;
   bool exists = false;
+  bool inPlace = false;  // written into as it is, never replaced
+  int ownDescriptor = -1;  // this process's descriptor that the path names
   struct stat status {};
 };
 
-// The name a dangling link (or chain of links) leads to.
-std::string EndOfDanglingLink(std::string path) {
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsInProc(const std::string& path) {
+  struct statfs system {};
+  return ::statfs(FolderOf(path).c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+// The descriptor a link /proc/self/fd/N (or /dev/fd/N) stands for, or -1.
+int OwnDescriptorNamed(const std::string& link) {
+  char* folder = ::realpath(FolderOf(link).c_str(), nullptr);
+  const bool own = folder != nullptr && folder == "/proc/" + std::to_string(::getpid()) + "/fd";
+  std::free(folder);
+  const std::string name = link.substr(link.rfind('/') + 1);
+  if (!own || name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(name);
+}
+
+// Follows symbolic links one at a time, so that a dangling link still names
+// the file to create. A link in /proc (where /dev/stdout leads) stands for a
+// file this process has open: it is not followed but marks the target as one
+// to write in place.
+Target FollowLinks(const std::string& path) {
+  Target target{path};
   for (int hop = 0; hop < 40; ++hop) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    if (::lstat(target.path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    if (IsInProc(target.path)) {
+      target.inPlace = true;
+      target.ownDescriptor = OwnDescriptorNamed(target.path);
+      break;
+    }
     std::string leadsTo(PATH_MAX, '\0');
-    const ssize_t size = ::readlink(path.c_str(), leadsTo.data(), leadsTo.size());
-    if (size < 0) return path;
+    const ssize_t size = ::readlink(target.path.c_str(), leadsTo.data(), leadsTo.size());
+    if (size < 0) break;
     leadsTo.resize(static_cast<std::size_t>(size));
-    const auto slash = path.rfind('/');
-    path = leadsTo.starts_with('/') || slash == std::string::npos ? leadsTo : path.substr(0, slash + 1) + leadsTo;
+    const bool relative = !leadsTo.starts_with('/') && target.path.find('/') != std::string::npos;
+    target.path = relative ? target.path.substr(0, target.path.rfind('/') + 1) + leadsTo : leadsTo;
   }
-  return path;
+  return target;
 }
 
 Target FindTarget(const std::string& path) {
-  Target target;
+  Target target = FollowLinks(path);
   if (::stat(path.c_str(), &target.status) == 0) {
     if (S_ISDIR(target.status.st_mode)) ThrowCannotCreate(path, EISDIR);
     target.exists = true;
-    target.path = path;
-    struct stat link {};
-    if (S_ISREG(target.status.st_mode) && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-      if (!real) ThrowCannotCreate(path, errno);
-      target.path = real.get();
-    }
-    return target;
+    if (!S_ISREG(target.status.st_mode)) target.inPlace = true;
+  } else if (errno != ENOENT) {
+    ThrowCannotCreate(path, errno);
   }
-  if (errno != ENOENT) ThrowCannotCreate(path, errno);
-  target.path = EndOfDanglingLink(path);
   return target;
 }
 
 // Devices, FIFOs and sockets are written as they are: replacing /dev/null
 // with a file would break the system, and a FIFO's reader waits on this one.
-void WriteInPlace(const std::string& path, const std::function<void(TVrmlSink&)>& write) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+// A path to one of this process's own descriptors (/dev/stdout) is written
+// through that descriptor, so that the text goes where the process's other
+// output goes: at its offset, after what it has written already.
+void WriteInPlace(const std::string& path, const Target& target, const std::function<void(TVrmlSink&)>& write) {
+  if (target.ownDescriptor >= 0) {
+    FileSink sink(target.ownDescriptor, path);
+    write(sink);
+    return;
+  }
+  // A regular file open in another process is emptied first, as `>` would.
+  const int empty = S_ISREG(target.status.st_mode) ? O_TRUNC : 0;
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | empty));
   if (!file.IsOpen()) ThrowCannotCreate(path, errno);
   FileSink sink(file.Get(), path);
   write(sink);
@@ -206,12 +241,8 @@ class TemporaryFile {
 
 void ReplaceFile(const std::string& path, const Target& target, const std::function<void(TVrmlSink&)>& write,
                  Sync sync) {
-  const auto slash = target.path.rfind('/');
-  const std::string folderPath =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : target.path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
-
-  FileDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::string name = target.path.substr(target.path.rfind('/') + 1);
+  FileDescriptor folder(::open(FolderOf(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.IsOpen()) ThrowCannotCreate(path, errno);
   TemporaryFile file(folder.Get(), target.exists ? target.status.st_mode & 0777 : 0666, path);
   if (target.exists) file.TakeOwnerAndMode(target.status);
@@ -225,8 +256,8 @@ void ReplaceFile(const std::string& path, const Target& target, const std::funct
 
 void Save(const std::string& path, const std::function<void(TVrmlSink&)>& write, Sync sync) {
   const Target target = FindTarget(path);
-  if (target.exists && !S_ISREG(target.status.st_mode))
-    WriteInPlace(path, write);
+  if (target.inPlace)
+    WriteInPlace(path, target, write);
   else
     ReplaceFile(path, target, write, sync);
 }

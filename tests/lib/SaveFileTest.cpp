@@ -207,6 +207,26 @@ TEST(SaveFile, StreamsIntoAFifoWithoutReplacingIt) {
   EXPECT_TRUE(HoldsTheDocument(received));
 }
 
+// As through /dev/stdout when the output goes to a file: the document goes
+// between the process's other output, into the same file.
+TEST(SaveFile, WritesThroughTheProcesssOwnDescriptor) {
+  const ScratchFolder folder("save-open");
+  const std::string path = folder.Write("out.wrl", "old");
+  const int output = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(output, 0);
+  ASSERT_EQ(::write(output, "before\n", 7), 7);
+  SaveDocument("/proc/self/fd/" + std::to_string(output));
+  EXPECT_EQ(::write(output, "after\n", 6), 6);
+  struct stat status {};
+  EXPECT_EQ(::fstat(output, &status), 0);
+  ::close(output);
+  EXPECT_EQ(status.st_nlink, 1u) << "the file the process writes to lost its name";
+  const std::string text = ReadFile(path);
+  ASSERT_GE(text.size(), 13u);
+  EXPECT_TRUE(text.starts_with("before\n") && text.ends_with("after\n"));
+  EXPECT_TRUE(HoldsTheDocument(text.substr(7, text.size() - 13)));
+}
+
 // A save that fails: the message, and the folder exactly as it was.
 struct FailedTarget {
   std::string name;

@@ -22,7 +22,9 @@ namespace KelVrmlA {
 //   links is replaced under this name only: the other names keep the old text.
 // - a symbolic link (or a chain of them) stays; the file it finally leads to
 //   is replaced, or created if the link dangles.
-// - a device, FIFO or socket is written in place, never replaced.
+// - a device, FIFO or socket is written in place, never replaced; a path to
+//   one of the process's own descriptors (/dev/stdout, /dev/fd/N) is written
+//   through that descriptor, at its offset.
 // - nothing: a new file with mode 0666 less the umask.
 // Only when the folder cannot be synced after the replacement is an error
 // reported for a file that has already been replaced.

@@ -42,15 +42,42 @@ const TKelVrmlSFNode* TKelVRMLFile::GetNode(int index) const {
 }
 
 void TKelVRMLFile::Save(TVrmlSink& sink, const TVrmlWriteOptions& options) const {
+  if (options.Gzip) {
+    TVrmlGzipSink gzip(sink, options.CompressionLevel);
+    TVrmlWriteOptions plain = options;
+    plain.Gzip = false;
+    Save(gzip, plain);
+    gzip.Finish();
+    return;
+  }
   VrmlWriter out(sink, options);
-  out.BeginLines();
-  out.Put("#VRML V2.0 utf8");
-  out.PutLineBreak();
-  out.EndLines();
+  // Each piece of text here is a line of its own, like each root node.
+  const auto line = [&out](std::string_view text, bool lineBreak) {
+    out.BeginLines();
+    out.Put(text);
+    if (lineBreak) out.PutLineBreak();
+    out.EndLines();
+  };
+  switch (options.Encoding) {
+    case TVrmlEncoding::Vrml2: line("#VRML V2.0 utf8", true); break;
+    case TVrmlEncoding::X3dClassic:
+      line("#X3D V3.3 utf8", true);
+      line("PROFILE Immersive", false);
+      break;
+    case TVrmlEncoding::X3dXml:
+      line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false);
+      line("<X3D profile='Immersive' version='3.3'>", false);
+      line("<Scene>", false);
+      break;
+  }
   for (const auto& node : nodes_) {
     out.BeginLines();
     out.Node(*node);
     out.EndLines();
+  }
+  if (options.Encoding == TVrmlEncoding::X3dXml) {
+    line("</Scene>", false);
+    line("</X3D>", false);
   }
   out.Flush();
 }

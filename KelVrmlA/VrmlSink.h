@@ -2,6 +2,7 @@
 // Where written text goes: a file, a string, a stream, a pipe, a compressor.
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -35,6 +36,23 @@ class TVrmlStreamSink : public TVrmlSink {
 
  private:
   std::ostream& stream_;
+};
+
+// Compresses what it is handed into the gzip format and hands that on to the
+// next sink. Finish ends the stream; without it the output is cut short.
+// Where the library was built without zlib, making one throws EKelVrmlError.
+class TVrmlGzipSink : public TVrmlSink {
+ public:
+  // level: 1 (fastest) to 9 (smallest); outside counts as the bound.
+  explicit TVrmlGzipSink(TVrmlSink& next, int level = 6);
+  ~TVrmlGzipSink() override;
+  void Write(const char* data, std::size_t size) override;
+  void Finish();
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+  TVrmlSink& next_;
 };
 
 }  // namespace KelVrmlA

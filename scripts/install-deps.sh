@@ -4,7 +4,7 @@
 set -eu
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config zlib1g-dev
   libgtest-dev libbenchmark-dev
   qt6-base-dev libglib2.0-dev shared-mime-info desktop-file-utils
   libcoin-dev view3dscene

@@ -103,6 +103,10 @@ TEST_F(FormTest, StartsWithTheExampleTreeAnEmptyPaneAndRunDisabled)
   EXPECT_EQ(Pane(form), "");
   ASSERT_NE(form.VrmlFile, nullptr);
   EXPECT_EQ(form.VrmlFile->NodeCount(), 0);
+  // Message boxes carry the window's title, and the desktop finds the
+  // program's entry and icon by this name.
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), form.windowTitle());
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "kel_vrml_test");
   EXPECT_FALSE(form.windowIcon().isNull());
   EXPECT_FALSE(form.windowIcon().pixmap(32, 32).isNull()) << "the icon cannot be drawn";
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "KelVrmlA/VrmlWriter.h"
 #include "TestViewer.h"
 #include "f_Main/KelMemo.h"
 #include "f_Main/f_Main.h"
@@ -78,7 +79,7 @@ TEST(InstalledProgramRun, DISABLED_InTheLayout)
   EXPECT_EQ(form.SideFileDir, prefix + "share/kel_vrml_test/");
 
   Choose(form, 0);
-  EXPECT_EQ(form.Memo1->Bytes(), "A description from the installed share folder.\r\n");
+  EXPECT_EQ(form.Memo1->Bytes(), KelVrmlA::WithCrLf(InstalledDescription));
 
   Choose(form, 2);
   QTimer release;

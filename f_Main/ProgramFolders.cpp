@@ -39,7 +39,7 @@ std::string SideFileFolder(const std::string& exeDir)
 
 std::string UserCacheFolder()
 {
-  // The base directory specification ignores relative paths.
+  // XDG_CACHE_HOME counts only when it is an absolute path.
   const char* cache = std::getenv("XDG_CACHE_HOME");
   const std::string base = cache && *cache == '/' ? cache : HomeFolder() + "/.cache";
   return base + "/kel_vrml_test/";

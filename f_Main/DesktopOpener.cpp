@@ -50,6 +50,9 @@ TDesktopLaunch OpenWithDefaultApplication(const std::string& path, bool keepChil
     return launch;
   }
 
+  const char* name = g_app_info_get_display_name(app.get());
+  launch.ApplicationName = name ? name : "the application";
+
   GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
   GText uri(g_file_get_uri(file.get()));
   GList uris{};
@@ -67,7 +70,8 @@ TDesktopLaunch OpenWithDefaultApplication(const std::string& path, bool keepChil
   }
   std::unique_ptr<GError, GErrorDeleter> error(rawError);
   if (!started) {
-    launch.Error = error && error->message ? error->message : "The application could not be started.";
+    launch.Error = "Cannot start " + launch.ApplicationName + " to open " + path + ": " +
+                   (error && error->message ? error->message : "no reason given");
     launch.Pids.clear();
   }
   return launch;

@@ -10,6 +10,9 @@
 struct TDesktopLaunch {
   // Empty when the application was started; otherwise why it was not.
   std::string Error;
+  // The name the desktop shows for the application, e.g. "view3dscene";
+  // empty when there is no application for the file.
+  std::string ApplicationName;
   // The started processes, when they were to be kept for waiting. They are
   // the caller's children then, and the caller reaps them. Empty when the
   // launcher handed none back (for example a D-Bus activated application).

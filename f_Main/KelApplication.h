@@ -1,7 +1,7 @@
 #pragma once
 // The application object with the program's default error handling: an
 // exception that leaves an event handler is shown to the user, and the
-// program goes on.
+// program goes on. It also gives the program its name and icon.
 
 #include <QApplication>
 #include <functional>
@@ -9,7 +9,10 @@
 
 class TKelApplication : public QApplication {
  public:
-  using ErrorReporter = std::function<void(const std::string& message)>;
+  // The window's title, which message boxes carry too.
+  static constexpr const char* DisplayName = "Kel VRML Examples";
+
+  using ErrorReporter = std::function<void(const std::string& message, const std::string& detail)>;
 
   TKelApplication(int& argc, char** argv);
 
@@ -17,8 +20,9 @@ class TKelApplication : public QApplication {
 
   // Shows the message of the exception being handled; call it from a catch block.
   static void HandleException();
-  // Shows a message in a message box (or hands it to the reporter).
-  static void ShowError(const std::string& message);
+  // Shows a message in a message box (or hands it to the reporter); a
+  // detail, such as the system's reason, goes below the message.
+  static void ShowError(const std::string& message, const std::string& detail = {});
   // Replaces the message box, so that tests can see messages without a
   // modal dialog; an empty reporter brings the message box back.
   static void SetErrorReporter(ErrorReporter reporter);

@@ -1,10 +1,15 @@
 #include "f_Main/KelMemo.h"
 
+#include "KelVrmlA/VrmlWriter.h"
 #include "f_Main/TextFiles.h"
 
 TKelMemo::TKelMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
   setReadOnly(true);
+  // A caret and keyboard selection, so the focused pane can be read and
+  // copied from without a mouse; Tab moves on to the next control.
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setTabChangesFocus(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -12,7 +17,7 @@ TKelMemo::TKelMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 void TKelMemo::SetBytes(std::string_view bytes)
 {
-  bytes_ = WithCrLf(bytes);
+  bytes_ = KelVrmlA::WithCrLf(bytes);
   // The widget wants bare LF; every CR in bytes_ now stands before an LF.
   std::string shown;
   shown.reserve(bytes_.size());
@@ -28,5 +33,5 @@ void TKelMemo::LoadFromFile(const std::string& path)
 
 void TKelMemo::SaveToFile(const std::string& path) const
 {
-  WriteFileBytes(path, bytes_);
+  SaveFileBytes(path, bytes_);
 }

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
+
+#include "KelVrmlA/VrmlErrors.h"
+#include "KelVrmlA/VrmlSave.h"
 
 namespace {
 
@@ -10,11 +14,23 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// The library says "Cannot create file <path>: <reason>" (or "Cannot write
+// file ..."); the reason is what follows the path.
+std::string ReasonIn(const std::string& message, const std::string& path)
+{
+  const std::string lead = path + ": ";
+  const auto at = message.find(lead);
+  return at == std::string::npos ? message : message.substr(at + lead.size());
+}
+
 }  // namespace
 
 EFOpenError::EFOpenError(const std::string& path) : std::runtime_error("Cannot open file " + path) {}
 
-EFCreateError::EFCreateError(const std::string& path) : std::runtime_error("Cannot create file " + path) {}
+EFCreateError::EFCreateError(const std::string& path, std::string reason)
+    : std::runtime_error("Cannot create file " + path), reason_(std::move(reason))
+{
+}
 
 std::string ReadFileBytes(const std::string& path)
 {
@@ -29,31 +45,11 @@ std::string ReadFileBytes(const std::string& path)
   return bytes;
 }
 
-void WriteFileBytes(const std::string& path, std::string_view bytes)
+void SaveFileBytes(const std::string& path, std::string_view bytes)
 {
-  std::FILE* raw = std::fopen(path.c_str(), "wb");
-  if (!raw) throw EFCreateError(path);
-  FilePtr file(raw);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size();
-  // Closing flushes; a full disk may only show up here.
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!written || !closed) throw EFCreateError(path);
-}
-
-std::string WithCrLf(std::string_view text)
-{
-  std::string result;
-  result.reserve(text.size() + text.size() / 32);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      result += "\r\n";
-    } else if (c == '\n') {
-      result += "\r\n";
-    } else {
-      result += c;
-    }
+  try {
+    KelVrmlA::SaveFile(path, [bytes](KelVrmlA::TVrmlSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+  } catch (const KelVrmlA::EFileError& error) {
+    throw EFCreateError(path, ReasonIn(error.what(), path));
   }
-  return result;
 }

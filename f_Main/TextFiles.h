@@ -12,18 +12,21 @@ class EFOpenError : public std::runtime_error {
   explicit EFOpenError(const std::string& path);
 };
 
-// "Cannot create file <path>"
+// "Cannot create file <path>", with the system's reason kept apart for the
+// message box's detail.
 class EFCreateError : public std::runtime_error {
  public:
-  explicit EFCreateError(const std::string& path);
+  EFCreateError(const std::string& path, std::string reason);
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // The file's bytes, unchanged. Throws EFOpenError.
 std::string ReadFileBytes(const std::string& path);
 
-// Creates or replaces the file with exactly these bytes. Throws EFCreateError,
-// also when the bytes cannot all be written.
-void WriteFileBytes(const std::string& path, std::string_view bytes);
-
-// Every lone CR and every lone LF becomes CR LF; all other bytes stay as they are.
-std::string WithCrLf(std::string_view text);
+// Creates or replaces the file with exactly these bytes, through the
+// library's saving path: a failed write leaves the old file as it was.
+// Throws EFCreateError.
+void SaveFileBytes(const std::string& path, std::string_view bytes);

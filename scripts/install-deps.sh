@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config zlib1g-dev
   libgtest-dev libbenchmark-dev
   qt6-base-dev libglib2.0-dev shared-mime-info desktop-file-utils
+  libxcb1-dev qt6-wayland libqt6svg6
   libcoin-dev view3dscene
   xvfb xauth time
 )

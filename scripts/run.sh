@@ -7,7 +7,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if [ -x "$bin/kel_vrml_scene" ]; then
     out=$(pwd)/out/scenes
     mkdir -p "$out"
-    for id in 2 12 22 32 42; do
+    for id in $("$bin/kel_vrml_scene" --list); do
       "$bin/kel_vrml_scene" "$id" > "$out/vrml$id.wrl"
     done
     echo "The example scenes were written to $out instead."

@@ -186,13 +186,4 @@ void BuildSampleFiniteElementGrid(TKelVRMLFile& file) {
   }
 }
 
-bool BuildSampleById(int id, TKelVRMLFile& file) {
-  switch (id) {
-    case 101: BuildSample3DSignal(file); return true;
-    case 102: BuildSampleSpiralSignal(file); return true;
-    case 103: BuildSampleFiniteElementGrid(file); return true;
-    default: return false;
-  }
-}
-
 }  // namespace KelScenes

@@ -8,24 +8,18 @@ namespace KelScenes {
 
 using KelVrmlA::TKelVRMLFile;
 
-// The VRML entries of the examples window, by example identifier.
-void Build3DGraphic(TKelVRMLFile& file);           // 2
-void BuildSurfaceLines(TKelVRMLFile& file);        // 12
-void BuildGeometricalFigures(TKelVRMLFile& file);  // 22: new random placements on every call
-void BuildSurfaceTriangles(TKelVRMLFile& file);    // 32
-void BuildSurfaceGrid(TKelVRMLFile& file);         // 42
-
-// Builds the example of identifier 2, 12, 22, 32 or 42; false (and the
-// document untouched) for any other identifier.
-bool BuildSceneById(int id, TKelVRMLFile& file);
+// The VRML entries of the examples window. The listing the window shows for
+// BuildName is the source file ExampleName.cpp.
+void Build3DGraphic(TKelVRMLFile& file);
+void BuildSurfaceLines(TKelVRMLFile& file);
+void BuildGeometricalFigures(TKelVRMLFile& file);  // new random placements on every call
+void BuildSurfaceTriangles(TKelVRMLFile& file);
+void BuildSurfaceGrid(TKelVRMLFile& file);
 
 // The samples under "Other samples", written once by the build as
-// vrml101.wrl to vrml103.wrl.
-void BuildSample3DSignal(TKelVRMLFile& file);          // 101
-void BuildSampleSpiralSignal(TKelVRMLFile& file);      // 102
-void BuildSampleFiniteElementGrid(TKelVRMLFile& file); // 103
-
-// Builds the sample of identifier 101, 102 or 103; false otherwise.
-bool BuildSampleById(int id, TKelVRMLFile& file);
+// vrml<id>.wrl.
+void BuildSample3DSignal(TKelVRMLFile& file);
+void BuildSampleSpiralSignal(TKelVRMLFile& file);
+void BuildSampleFiniteElementGrid(TKelVRMLFile& file);
 
 }  // namespace KelScenes

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "KelVrmlA/KelVrmlA.h"
-#include "scratch_folder.h"
+#include "test_files.h"
 #include "vrml_independent_checks.h"
 
 namespace KelVrmlA {
@@ -342,7 +342,7 @@ class CoinReadsScene : public testing::TestWithParam<Scene> {};
 
 TEST_P(CoinReadsScene, WithoutErrorsAndWithTheNodesBuilt) {
   const Scene& scene = GetParam();
-  const vrml_independent::ScratchFolder folder("coin-" + scene.name);
+  const test_files::ScratchFolder folder("coin-" + scene.name);
   std::ofstream(folder / kImage, std::ios::binary)
       .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
 

@@ -3,19 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <climits>
 #include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
 #include "KelVrmlA/KelVrmlA.h"
-#include "f_Main/ExampleScenes.h"
 #include "f_Main/KelMemo.h"
 #include "f_Main/TextFiles.h"
 #include "f_Main/f_Main.h"
@@ -49,22 +54,22 @@ struct Entry {
 
 class FormTest : public testing::Test {
  protected:
-  void SetUp() override { form.ExeDir = folder.Path(); }
+  void SetUp() override { form.ExeDir = form.SideFileDir = folder.Path(); }
 
   void WriteSideFiles()
   {
     for (int i = 1; i <= 5; ++i)
       for (const char* kind : {".txt", ".inc"}) {
         const std::string name = "examlpe" + std::to_string(i) + kind;
-        WriteBytes(folder.Path() + name, SideText(name));
+        WriteFile(folder.Path() + name, SideText(name));
       }
     for (int id = 101; id <= 103; ++id) {
       const std::string name = "vrml" + std::to_string(id) + ".wrl";
-      WriteBytes(folder.Path() + name, SideText(name));
+      WriteFile(folder.Path() + name, SideText(name));
     }
   }
 
-  TempFolder folder;
+  ScratchFolder folder;
   ShownErrors errors;
   TForm2 form;
 };
@@ -94,17 +99,21 @@ TEST_F(FormTest, StartsWithTheExampleTreeAnEmptyPaneAndRunDisabled)
   EXPECT_FALSE(form.Button1->isEnabled());
   EXPECT_TRUE(form.Button1->isDefault());
   EXPECT_EQ(form.TreeView1->currentItem(), nullptr);
-  EXPECT_EQ(form.TreeView1->indentation(), 19);
   EXPECT_TRUE(form.Memo1->isReadOnly());
-  EXPECT_EQ(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  EXPECT_EQ(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(Pane(form), "");
   ASSERT_NE(form.VrmlFile, nullptr);
   EXPECT_EQ(form.VrmlFile->NodeCount(), 0);
+  // Message boxes carry the window's title, and the desktop finds the
+  // program's entry and icon by this name.
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), form.windowTitle());
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "kel_vrml_test");
+  EXPECT_FALSE(form.windowIcon().isNull());
+  EXPECT_FALSE(form.windowIcon().pixmap(32, 32).isNull()) << "the icon cannot be drawn";
 
+  // In the build tree the side files are beside the program.
   TForm2 untouched;
   EXPECT_EQ(untouched.ExeDir, ProgramFolder());
+  EXPECT_EQ(untouched.SideFileDir, ProgramFolder());
 }
 
 TEST_F(FormTest, KeepsTheLayoutWhenResized)
@@ -123,6 +132,41 @@ TEST_F(FormTest, KeepsTheLayoutWhenResized)
   form.resize(800, 600);
   EXPECT_TRUE(QTest::qWaitFor([&] { return form.Memo1->width() == 590; }));
   EXPECT_EQ(rects(), (Rects{{8, 8, 185, 584}, {8, 551, 169, 25}, {8, 16, 169, 530}, {200, 16, 590, 573}}));
+
+  // Shrunk as far as it goes, every control keeps a usable size.
+  form.resize(50, 50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.Memo1->width() < 590; }));
+  for (const QWidget* control : {static_cast<QWidget*>(form.TreeView1), static_cast<QWidget*>(form.Memo1)}) {
+    EXPECT_GE(control->width(), 150) << control->metaObject()->className();
+    EXPECT_GE(control->height(), 150) << control->metaObject()->className();
+  }
+  EXPECT_EQ(form.Button1->size(), QSize(169, 25));
+  EXPECT_TRUE(form.rect().contains(form.Memo1->geometry()));
+  EXPECT_TRUE(form.GroupBox1->rect().contains(form.Button1->geometry()));
+}
+
+TEST(FormStart, AtTheDesignedPlaceOnlyWhereTheWholeWindowFits)
+{
+  const QSize client(655, 439);
+  struct Case {
+    QRect Available;
+    bool AtDesignedPlace;
+  };
+  const Case cases[] = {
+      {{0, 0, 1920, 1080}, true},
+      {{0, 0, 1024, 768}, true},
+      {{0, 0, 800, 600}, false},  // the right edge would be off screen
+      {{0, 0, 960, 540}, false},  // 1920 x 1080 at a scale of 2: the bottom would be off
+      {{0, 0, 1366, 600}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Available.width());
+    const auto position = TForm2::StartPosition(c.Available, client);
+    EXPECT_EQ(position.has_value(), c.AtDesignedPlace);
+    if (position) {
+      EXPECT_EQ(*position, QPoint(217, 139));
+    }
+  }
 }
 
 TEST_F(FormTest, EveryEntryShowsItsFileOrSceneAndSetsRun)
@@ -241,11 +285,78 @@ TEST(ApplicationErrorHandling, AnExceptionLeavingAnEventHandlerIsShownAndTheProg
   EXPECT_EQ(errors.Messages, std::vector<std::string>(2, "Cannot open file /nowhere/examlpe1.txt"));
 }
 
-TEST(VrmlExampleSet, HoldsTheFiveSceneIdentifiersAndNothingOutside0To255)
+// How many pixels differ between two pictures of the window in the band
+// just around a control, where its focus is shown.
+int ChangedAround(const QImage& before, const QImage& after, const QWidget& control, const QWidget& window)
 {
-  for (int id : {2, 12, 22, 32, 42}) EXPECT_TRUE(IsVrmlExample(id)) << id;
-  for (int id : {0, 1, 3, 20, 100, 101, 255, 256, 258, 268, -2, -254, INT_MIN, INT_MAX})
-    EXPECT_FALSE(IsVrmlExample(id)) << id;
+  const QRect inner(control.mapTo(&window, QPoint(3, 3)), control.size() - QSize(6, 6));
+  const QRect outer = inner.adjusted(-7, -7, 7, 7);
+  int changed = 0;
+  for (int y = outer.top(); y <= outer.bottom(); ++y)
+    for (int x = outer.left(); x <= outer.right(); ++x)
+      if (!inner.contains(x, y) && before.valid(x, y) && before.pixel(x, y) != after.pixel(x, y)) ++changed;
+  return changed;
+}
+
+TEST_F(FormTest, TabShowsWhichControlHasTheFocus)
+{
+  WriteSideFiles();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  Choose(form, 2);
+  form.TreeView1->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.TreeView1->hasFocus(); }));
+
+  // Tab goes from the tree to the pane to Run and back to the tree.
+  QWidget* const order[] = {form.Memo1, form.Button1, form.TreeView1};
+  QWidget* previous = form.TreeView1;
+  for (QWidget* next : order) {
+    SCOPED_TRACE(next->metaObject()->className());
+    QTest::qWait(50);
+    const QImage before = form.grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }));
+    QTest::qWait(50);
+    const QImage after = form.grab().toImage();
+    EXPECT_GT(ChangedAround(before, after, *next, form), 20) << "gaining the focus changed nothing on screen";
+    EXPECT_GT(ChangedAround(before, after, *previous, form), 20) << "losing the focus changed nothing on screen";
+    previous = next;
+  }
+}
+
+TEST_F(FormTest, DescriptionsWrapTheirParagraphsAndListingsKeepTheirLines)
+{
+  const std::string paragraph =
+      "A paragraph stored as one line that is far longer than the pane is wide, so the pane has to wrap it "
+      "over several lines to show it whole at the default size of the window.";
+  const std::string code = "  for (int i = 0; i < rows; ++i) AddQuad(surface->GetCoordIndex(), i, i + 1, i + 42, i + 41);"
+                           " // a code line that is longer than the pane is wide";
+  WriteFile(folder.Path() + "examlpe1.txt", "Title\n\n" + paragraph + "\n");
+  WriteFile(folder.Path() + "examlpe1.inc", code + "\n" + code + "\n");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  // The lines the pane shows for each line of its text.
+  auto shownLines = [this] {
+    std::vector<int> lines;
+    for (QTextBlock block = form.Memo1->document()->begin(); block.isValid(); block = block.next())
+      lines.push_back(block.layout()->lineCount());
+    return lines;
+  };
+  Choose(form, 0);
+  QTest::qWait(50);
+  const auto description = shownLines();
+  ASSERT_GE(description.size(), 3u);
+  EXPECT_GT(description[2], 1) << "the paragraph is not wrapped";
+  EXPECT_EQ(form.Memo1->horizontalScrollBar()->maximum(), 0) << "the paragraph runs off to the side";
+
+  Choose(form, 1);
+  QTest::qWait(50);
+  const auto listing = shownLines();
+  ASSERT_GE(listing.size(), 2u);
+  EXPECT_EQ(listing[0], 1);
+  EXPECT_EQ(listing[1], 1);
+  EXPECT_GT(form.Memo1->horizontalScrollBar()->maximum(), 0) << "the code line does not scroll sideways";
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "f_Main/KelApplication.h"
@@ -16,35 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace guitest {
-
-TempFolder::TempFolder()
-{
-  std::string pattern = (fs::temp_directory_path() / "kelgui-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern + "/";
-}
-
-TempFolder::~TempFolder()
-{
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-std::string ReadBytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing " + path + ">";
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 bool Exists(const std::string& path)
 {
@@ -79,7 +48,10 @@ void Choose(TForm2& form, int exampleId)
 
 ShownErrors::ShownErrors()
 {
-  TKelApplication::SetErrorReporter([this](const std::string& message) { Messages.push_back(message); });
+  TKelApplication::SetErrorReporter([this](const std::string& message, const std::string& detail) {
+    Messages.push_back(message);
+    Details.push_back(detail);
+  });
 }
 
 ShownErrors::~ShownErrors()
@@ -97,10 +69,10 @@ void UsePrivateDesktop(const std::string& folder, const std::string& desktopId, 
   fs::create_directories(folder + "system-config");
   // GIO finds content types in the MIME database of the data folders.
   fs::create_directory_symlink("/usr/share/mime", system + "/mime");
-  WriteBytes(data + "/applications/" + desktopId + ".desktop",
+  WriteFile(data + "/applications/" + desktopId + ".desktop",
              "[Desktop Entry]\nType=Application\nName=" + desktopId + "\nNoDisplay=true\nTryExec=" + tryExec +
                  "\nExec=" + exec + "\n");
-  WriteBytes(config + "/mimeapps.list", "[Default Applications]\nmodel/vrml=" + desktopId + ".desktop\n");
+  WriteFile(config + "/mimeapps.list", "[Default Applications]\nmodel/vrml=" + desktopId + ".desktop\n");
   setenv("XDG_DATA_HOME", data.c_str(), 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("XDG_DATA_DIRS", system.c_str(), 1);

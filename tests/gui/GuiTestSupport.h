@@ -6,27 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "test_files.h"
+
 class QTreeWidgetItem;
 class TForm2;
 
 namespace guitest {
 
-// A fresh folder under the temporary folder, removed with its content.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  // With a trailing "/".
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, std::string_view bytes);
+using test_files::ReadFile;
+using test_files::ScratchFolder;
+using test_files::WriteFile;
 bool Exists(const std::string& path);
 
 // The folder of the running test program, with a trailing "/"; the build
@@ -46,6 +35,8 @@ class ShownErrors {
   ShownErrors();
   ~ShownErrors();
   std::vector<std::string> Messages;
+  // The detail shown below each message; "" for none.
+  std::vector<std::string> Details;
 };
 
 // Points GIO at a private desktop in folder: XDG data and config homes, and

@@ -3,6 +3,7 @@
 // window keeps handling events until that application has ended.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,7 +59,7 @@ class RunTest : public testing::Test {
   {
     std::filesystem::create_directories(exeDir);
     CopySideFiles(exeDir);
-    form.ExeDir = exeDir;
+    form.ExeDir = form.SideFileDir = exeDir;
   }
 
   // Releases the viewer of name a few ticks after it has started; returns
@@ -71,7 +73,7 @@ class RunTest : public testing::Test {
     };
   }
 
-  TempFolder folder;
+  ScratchFolder folder;
   ShownErrors errors;
   TForm2 form;
   int ticks = 0;
@@ -96,8 +98,8 @@ TEST_F(RunTest, WritesThePaneBytesStartsTheViewerWithThePathAndWaitsUntilItEnds)
     UseExeDir(folder.Path() + c.Folder);
     const std::string name = "vrml" + std::to_string(c.ExampleId) + ".wrl";
     const std::string path = form.ExeDir + name;
-    if (c.ExampleId == 101) WriteBytes(path, sample);
-    else WriteBytes(path, std::string(100000, 'x'));  // an older, longer file is replaced
+    if (c.ExampleId == 101) WriteFile(path, sample);
+    else WriteFile(path, std::string(100000, 'x'));  // an older, longer file is replaced
 
     Choose(form, c.ExampleId);
     const std::string shown = form.Memo1->Bytes();
@@ -113,7 +115,7 @@ TEST_F(RunTest, WritesThePaneBytesStartsTheViewerWithThePathAndWaitsUntilItEnds)
     EXPECT_GT(releasedAt, 0) << "the window's timer did not run during the wait";
     EXPECT_TRUE(testviewer::Ended(name)) << "Run returned before the viewer ended";
     EXPECT_EQ(testviewer::StartedWith(name), path);
-    EXPECT_EQ(ReadBytes(path), shown);
+    EXPECT_EQ(ReadFile(path), shown);
     EXPECT_EQ(testviewer::Seen(name), shown);
     EXPECT_EQ(form.Memo1->Bytes(), shown);
     EXPECT_TRUE(form.Button1->isEnabled());
@@ -151,24 +153,107 @@ TEST_F(RunTest, ASecondRunDuringTheWaitNestsAndTheFirstResumesAfterIt)
 
   EXPECT_EQ(events, (std::vector<std::string>{"outer viewer ended", "inner Run returned", "outer Run returned"}));
   EXPECT_TRUE(testviewer::Ended("vrml2.wrl"));
-  EXPECT_EQ(ReadBytes(form.ExeDir + "vrml2.wrl"), form.VrmlFile->GetText());
+  EXPECT_EQ(ReadFile(form.ExeDir + "vrml2.wrl"), form.VrmlFile->GetText());
   EXPECT_EQ(testviewer::StartedWith("vrml101.wrl"), form.ExeDir + "vrml101.wrl");
   EXPECT_EQ(errors.Messages, std::vector<std::string>{});
 }
 
-TEST_F(RunTest, AFileThatCannotBeCreatedIsReportedAndStartsNothing)
+// Sets an environment variable while it lives.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name)
+  {
+    if (const char* old = getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable()
+  {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(RunTest, WhereTheProgramFolderIsNotWritableRunWritesIntoTheUserCacheFolder)
 {
-  // Root may write anywhere, but not below a plain file.
-  WriteBytes(folder.Path() + "plain-file", "");
+  // Nobody may write below a plain file, root included.
+  WriteFile(folder.Path() + "plain-file", "");
+  const ScopedVariable cache("XDG_CACHE_HOME", folder.Path() + "home/.cache");
   Choose(form, 2);
   form.ExeDir = folder.Path() + "plain-file/";
-  const std::string shown = form.Memo1->Bytes();
+  const std::string expected = folder.Path() + "home/.cache/kel_vrml_test/vrml2.wrl";
 
+  int releasedAt = 0;
+  onTick = ReleaseAfterStart("vrml2.wrl", releasedAt);
   form.Button1->click();
-  EXPECT_EQ(errors.Messages, std::vector<std::string>{"Cannot create file " + folder.Path() + "plain-file/vrml2.wrl"});
-  EXPECT_EQ(form.Memo1->Bytes(), shown);
-  EXPECT_TRUE(form.Button1->isEnabled());
+  onTick = nullptr;
+
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{});
+  EXPECT_EQ(ReadFile(expected), form.Memo1->Bytes());
+  EXPECT_EQ(testviewer::StartedWith("vrml2.wrl"), expected);
+  EXPECT_TRUE(testviewer::Ended("vrml2.wrl"));
+}
+
+TEST_F(RunTest, AFileThatCannotBeCreatedIsReportedWithTheReasonAndStartsNothing)
+{
+  WriteFile(folder.Path() + "plain-file", "");
+  std::filesystem::create_directories(folder.Path() + "writable/vrml2.wrl");
+  struct Case {
+    std::string ExeDir;
+    std::string CacheHome;
+    std::string Path;    // named in the message
+    std::string Reason;  // the message box's detail
+  };
+  const Case cases[] = {
+      // Neither the program folder nor the cache folder can be written.
+      {"plain-file/", "plain-file/cache", "plain-file/cache/kel_vrml_test/vrml2.wrl", "Not a directory"},
+      // A folder of the file's name is in the way.
+      {"writable/", "cache", "writable/vrml2.wrl", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    errors.Messages.clear();
+    errors.Details.clear();
+    const ScopedVariable cache("XDG_CACHE_HOME", folder.Path() + c.CacheHome);
+    Choose(form, 2);
+    form.ExeDir = folder.Path() + c.ExeDir;
+    const std::string shown = form.Memo1->Bytes();
+
+    form.Button1->click();
+    EXPECT_EQ(errors.Messages, std::vector<std::string>{"Cannot create file " + folder.Path() + c.Path});
+    EXPECT_EQ(errors.Details, std::vector<std::string>{c.Reason});
+    EXPECT_EQ(form.Memo1->Bytes(), shown);
+    EXPECT_TRUE(form.Button1->isEnabled());
+  }
   QTest::qWait(300);
+  EXPECT_EQ(testviewer::Log(), std::vector<std::string>{});
+}
+
+TEST_F(RunTest, AViewerThatFailsAtOnceIsReportedWithItsNameAndStatus)
+{
+  testviewer::FailWith("vrml12.wrl", 3);
+  Choose(form, 12);
+  form.Button1->click();
+
+  EXPECT_TRUE(testviewer::Ended("vrml12.wrl"));
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{"kel-test-viewer exited with status 3 while opening " +
+                                                      form.ExeDir + "vrml12.wrl."});
+}
+
+TEST_F(RunTest, AViewerThatCannotBeStartedIsReportedWithItsNameThePathAndTheReason)
+{
+  testviewer::NeedsTerminal needsTerminal;
+  const ScopedVariable noTerminals("PATH", folder.Path());
+  Choose(form, 42);
+  form.Button1->click();
+
+  ASSERT_EQ(errors.Messages.size(), 1u);
+  const std::string lead = "Cannot start kel-test-viewer to open " + form.ExeDir + "vrml42.wrl: ";
+  EXPECT_EQ(errors.Messages[0].substr(0, lead.size()), lead);
+  EXPECT_GT(errors.Messages[0].size(), lead.size()) << "GIO's own text is missing";
   EXPECT_EQ(testviewer::Log(), std::vector<std::string>{});
 }
 
@@ -183,7 +268,7 @@ TEST_F(RunTest, WithoutADefaultApplicationTheMessageIsShownAndNothingWaits)
   ASSERT_EQ(errors.Messages.size(), 1u);
   EXPECT_EQ(errors.Messages[0].rfind("No application is registered to open vrml12.wrl", 0), 0u) << errors.Messages[0];
   EXPECT_NE(errors.Messages[0].find("model/vrml"), std::string::npos) << errors.Messages[0];
-  EXPECT_EQ(ReadBytes(form.ExeDir + "vrml12.wrl"), form.Memo1->Bytes());
+  EXPECT_EQ(ReadFile(form.ExeDir + "vrml12.wrl"), form.Memo1->Bytes());
   EXPECT_EQ(testviewer::Log(), std::vector<std::string>{});
 }
 

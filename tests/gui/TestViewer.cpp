@@ -10,9 +10,9 @@ namespace fs = std::filesystem;
 namespace testviewer {
 namespace {
 
-std::unique_ptr<guitest::TempFolder>& Root()
+std::unique_ptr<guitest::ScratchFolder>& Root()
 {
-  static std::unique_ptr<guitest::TempFolder> root;
+  static std::unique_ptr<guitest::ScratchFolder> root;
   return root;
 }
 std::string Script()
@@ -23,26 +23,35 @@ std::string LogFolder()
 {
   return Root()->Path() + "log/";
 }
+std::string DesktopFolder()
+{
+  return Root()->Path() + "desktop/";
+}
+std::string DesktopEntry()
+{
+  return DesktopFolder() + "data/applications/kel-test-viewer.desktop";
+}
 
 }  // namespace
 
 void Install()
 {
-  Root() = std::make_unique<guitest::TempFolder>();
+  Root() = std::make_unique<guitest::ScratchFolder>();
   fs::create_directories(Root()->Path() + "bin");
   fs::create_directories(LogFolder());
-  guitest::WriteBytes(Script(),
+  guitest::WriteFile(Script(),
                       "#!/bin/sh\n"
                       "log='" + LogFolder() + "'\n"
                       "name=${1##*/}\n"
                       "cp -- \"$1\" \"$log/seen-$name\"\n"
                       "printf '%s' \"$1\" > \"$log/.started-$name\"\n"
                       "mv -- \"$log/.started-$name\" \"$log/started-$name\"\n"
+                      "if [ -e \"$log/exit-$name\" ]; then touch \"$log/ended-$name\"; exit \"$(cat \"$log/exit-$name\")\"; fi\n"
                       "i=0\n"
                       "while [ ! -e \"$log/release-$name\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
                       "touch \"$log/ended-$name\"\n");
   fs::permissions(Script(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  guitest::UsePrivateDesktop(Root()->Path() + "desktop/", "kel-test-viewer", Script() + " %f", Script());
+  guitest::UsePrivateDesktop(DesktopFolder(), "kel-test-viewer", Script() + " %f", Script());
 }
 
 bool Started(const std::string& name)
@@ -52,17 +61,17 @@ bool Started(const std::string& name)
 
 std::string StartedWith(const std::string& name)
 {
-  return guitest::ReadBytes(LogFolder() + "started-" + name);
+  return guitest::ReadFile(LogFolder() + "started-" + name);
 }
 
 std::string Seen(const std::string& name)
 {
-  return guitest::ReadBytes(LogFolder() + "seen-" + name);
+  return guitest::ReadFile(LogFolder() + "seen-" + name);
 }
 
 void Release(const std::string& name)
 {
-  guitest::WriteBytes(LogFolder() + "release-" + name, "");
+  guitest::WriteFile(LogFolder() + "release-" + name, "");
 }
 
 bool Ended(const std::string& name)
@@ -80,6 +89,21 @@ std::vector<std::string> Log()
 void ClearLog()
 {
   for (const auto& entry : fs::directory_iterator(LogFolder())) fs::remove(entry.path());
+}
+
+void FailWith(const std::string& name, int status)
+{
+  guitest::WriteFile(LogFolder() + "exit-" + name, std::to_string(status));
+}
+
+NeedsTerminal::NeedsTerminal() : entry_(guitest::ReadFile(DesktopEntry()))
+{
+  guitest::WriteFile(DesktopEntry(), entry_ + "Terminal=true\n");
+}
+
+NeedsTerminal::~NeedsTerminal()
+{
+  guitest::WriteFile(DesktopEntry(), entry_);
 }
 
 Uninstalled::Uninstalled()

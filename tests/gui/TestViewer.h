@@ -22,6 +22,20 @@ bool Ended(const std::string& name);
 std::vector<std::string> Log();
 void ClearLog();
 
+// Makes the viewer of name exit with that status as soon as it has started.
+void FailWith(const std::string& name, int status);
+
+// The viewer's desktop entry asks for a terminal while this lives; GIO
+// fails to start it where it finds no terminal program.
+class NeedsTerminal {
+ public:
+  NeedsTerminal();
+  ~NeedsTerminal();
+
+ private:
+  std::string entry_;
+};
+
 // Without its program the desktop file does not count, so model/vrml has no
 // application while this lives.
 class Uninstalled {

@@ -23,9 +23,9 @@ using namespace guitest;
 
 namespace {
 
-std::unique_ptr<TempFolder>& Root()
+std::unique_ptr<ScratchFolder>& Root()
 {
-  static std::unique_ptr<TempFolder> root;
+  static std::unique_ptr<ScratchFolder> root;
   return root;
 }
 std::string Screenshot()
@@ -79,7 +79,7 @@ std::unique_ptr<Xvfb>& Server()
 TEST(ViewerEndToEnd, RunShowsTheSceneInView3dscene)
 {
   ASSERT_FALSE(Server()->Display().empty()) << "Xvfb did not start";
-  TempFolder exeDir;
+  ScratchFolder exeDir;
   CopySideFiles(exeDir.Path());
   ShownErrors errors;
   TForm2 form;
@@ -89,7 +89,7 @@ TEST(ViewerEndToEnd, RunShowsTheSceneInView3dscene)
   form.Button1->click();
 
   EXPECT_EQ(errors.Messages, std::vector<std::string>{});
-  EXPECT_EQ(ReadBytes(exeDir.Path() + "vrml2.wrl"), form.Memo1->Bytes());
+  EXPECT_EQ(ReadFile(exeDir.Path() + "vrml2.wrl"), form.Memo1->Bytes());
   const QImage shot(QString::fromStdString(Screenshot()));
   ASSERT_FALSE(shot.isNull()) << "no screenshot at " << Screenshot();
   QSet<QRgb> colors;
@@ -103,7 +103,7 @@ TEST(ViewerEndToEnd, RunShowsTheSceneInView3dscene)
 int main(int argc, char** argv)
 {
   return RunGuiTests(argc, argv, [] {
-    Root() = std::make_unique<TempFolder>();
+    Root() = std::make_unique<ScratchFolder>();
     Server() = std::make_unique<Xvfb>();
     if (!Server()->Display().empty()) setenv("DISPLAY", Server()->Display().c_str(), 1);
     UsePrivateDesktop(Root()->Path() + "desktop/", "kel-view3dscene",

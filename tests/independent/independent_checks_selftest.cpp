@@ -1,6 +1,6 @@
 // Shows that the independent checks see what they should, on hand-written
 // scenes, before other tests trust them with our output.
-#include "scratch_folder.h"
+#include "test_files.h"
 #include "vrml_independent_checks.h"
 
 #include <gtest/gtest.h>
@@ -61,11 +61,11 @@ std::string TexturedBox(const std::string& url) {
                "\" } } geometry Box {} }\n");
 }
 
-// Named after the running test, so that parallel tests never share one.
-class ScratchFolder : public vrml_independent::ScratchFolder {
+// Named after the running test, to tell leftovers apart.
+class ScratchFolder : public test_files::ScratchFolder {
  public:
   ScratchFolder()
-      : vrml_independent::ScratchFolder(
+      : test_files::ScratchFolder(
             std::string("selftest-") + testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 };
 

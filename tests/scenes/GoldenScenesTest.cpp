@@ -36,11 +36,13 @@ TEST_P(GoldenScene, MatchesKeptFile) {
 
 // The second build starts from the cleared document, even after another scene.
 TEST_P(GoldenScene, RebuildGivesSameText) {
+  const KelScenes::TExample* example = KelScenes::FindExample(GetParam());
+  ASSERT_NE(example, nullptr);
   KelVrmlA::TKelVRMLFile file;
-  ASSERT_TRUE(KelScenes::BuildSceneById(GetParam(), file));
+  example->Build(file);
   const std::string first = file.GetText();
   KelScenes::BuildGeometricalFigures(file);
-  ASSERT_TRUE(KelScenes::BuildSceneById(GetParam(), file));
+  example->Build(file);
   EXPECT_EQ(file.GetText(), first);
   EXPECT_EQ(file.NodeCount(), 8);
 }
@@ -98,34 +100,43 @@ TEST(Golden3DGraphic, Curve) {
 
 // The frame that the three surface scenes share: root nodes 1 to 7.
 TEST(GoldenSurfaces, FrameLines) {
-  const auto lines = GoldenLines(12);
-  ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[0], "#VRML V2.0 utf8");
-  EXPECT_EQ(lines[1],
-            R"(Transform{children[Viewpoint{ jump FALSE description "Z" orientation 0 0 0 0 )"
-            R"(position 0 10 80}] rotation 1 1 1 -0.52})");
-  EXPECT_EQ(lines[2],
-            R"(Viewpoint{ jump FALSE description "X" orientation 0 1 0 -1.6 position -80 0 0})");
-  EXPECT_EQ(lines[3],
-            R"(Transform{children[Viewpoint{ jump FALSE description "Y" orientation 0 1 0 -1.6 )"
-            R"(position -80 0 0}] rotation 0 0 1 -1.6})");
-  EXPECT_EQ(lines[4],
-            R"(Viewpoint{ jump FALSE description "Z1" orientation 0 1 0 3.1 position 0 0 -50})");
-  EXPECT_EQ(lines[5], "Background{ skyColor [1 1 1]}");
-  // The axes of the 3D graphic with arms of 20 and the arrow heads at 20.
-  std::string axes = GoldenLines(2).at(6);
-  axes.replace(axes.find("point [0 -10 0,0 10 0]"), 22, "point [0 -20 0,0 20 0]");
-  axes.replace(axes.find("translation 0 9 0"), 17, "translation 0 20 0");
-  EXPECT_EQ(lines[6], axes);
-  EXPECT_EQ(lines[7],
-            R"(Shape{ appearance Appearance{ texture ImageTexture{ url "kel_logo2.gif"}} )"
-            R"(geometry Sphere{}})");
-
-  for (int id : {32, 42}) {
-    const auto other = GoldenLines(id);
-    ASSERT_EQ(other.size(), 9u) << id;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(other[i], lines[i]) << "scene " << id << " line " << i;
+  const std::vector<std::string> frame = {
+      "#VRML V2.0 utf8",
+      R"(Transform{children[Viewpoint{ jump FALSE description "Z" orientation 0 0 0 0 )"
+      R"(position 0 10 80}] rotation 1 1 1 -0.52})",
+      R"(Viewpoint{ jump FALSE description "X" orientation 0 1 0 -1.6 position -80 0 0})",
+      R"(Transform{children[Viewpoint{ jump FALSE description "Y" orientation 0 1 0 -1.6 )"
+      R"(position -80 0 0}] rotation 0 0 1 -1.6})",
+      R"(Viewpoint{ jump FALSE description "Z1" orientation 0 1 0 3.1 position 0 0 -50})",
+      "Background{ skyColor [1 1 1]}",
+      // The axes of the 3D graphic with arms of 20 and the arrow heads at 20.
+      "Group{children[DEF axis Group{children[Shape{ appearance DEF blackline Appearance{ "
+      "material Material{ diffuseColor 0 0 0}} geometry IndexedLineSet{ coord Coordinate{ "
+      "point [0 -20 0,0 20 0]} coordIndex [0,1]}}Transform{children[Shape{ appearance USE "
+      "blackline geometry Cone{ bottomRadius 0.5}}] translation 0 20 0}]}"
+      "Transform{children[USE axis] rotation 1 0 0 1.6}"
+      "Transform{children[USE axis] rotation 0 0 1 -1.6}]}",
+      R"(Shape{ appearance Appearance{ texture ImageTexture{ url "kel_logo2.gif"}} )"
+      R"(geometry Sphere{}})",
+  };
+  for (int id : {12, 32, 42}) {
+    const auto lines = GoldenLines(id);
+    ASSERT_EQ(lines.size(), 9u) << id;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[i], frame[i]) << "scene " << id << " line " << i;
   }
+}
+
+// What the descriptions promise: the three surfaces carry the same colours,
+// and the line and triangle surfaces the same points.
+TEST(SurfaceScenes, ShowTheSameSamples) {
+  const std::string lines = Lines(SceneText(12)).at(8);
+  const std::string triangles = Lines(SceneText(32)).at(8);
+  const std::string grid = Lines(SceneText(42)).at(8);
+  const auto colors = ListAfter(lines, "color Color{ color [");
+  ASSERT_EQ(colors.size(), 1681u);
+  EXPECT_EQ(ListAfter(triangles, "color Color{ color ["), colors);
+  EXPECT_EQ(ListAfter(grid, "color Color{ color ["), colors);
+  EXPECT_EQ(ListAfter(triangles, "point ["), ListAfter(lines, "point ["));
 }
 
 TEST(GoldenSurfaceLines, Surface) {
@@ -174,13 +185,13 @@ TEST(GoldenSurfaceLines, Surface) {
   EXPECT_TRUE(polyline.empty());
 }
 
-// Colors and points are those of the line surface, item for item.
-void ExpectSurfaceSamplesOfLines(const std::string& surface, bool withPoints) {
-  const std::string lines = GoldenLines(12).at(8);
-  EXPECT_EQ(ListAfter(surface, "color Color{ color ["), ListAfter(lines, "color Color{ color ["));
-  if (withPoints) {
-    EXPECT_EQ(ListAfter(surface, "point ["), ListAfter(lines, "point ["));
-  }
+// The first, center and last colour of the surfaces' samples.
+void ExpectSurfaceColors(const std::string& surface) {
+  const auto colors = ListAfter(surface, "color Color{ color [");
+  ASSERT_EQ(colors.size(), 1681u);
+  EXPECT_EQ(colors[0], "0 0 .89");
+  EXPECT_EQ(colors[840], ".4 .44 .44");
+  EXPECT_EQ(colors[1680], ".8 .89 0");
 }
 
 TEST(GoldenSurfaceTriangles, Surface) {
@@ -191,7 +202,12 @@ TEST(GoldenSurfaceTriangles, Surface) {
   EXPECT_NE(surface.find("]} coord Coordinate{ point [-20 .88 -20,"), std::string::npos);
   EXPECT_NE(surface.find("]} coordIndex [0,1,41,-1,1,2,42,-1,"), std::string::npos);
   EXPECT_TRUE(surface.ends_with(",1638,1639,1679,-1] solid FALSE}}"));
-  ExpectSurfaceSamplesOfLines(surface, true);
+  ExpectSurfaceColors(surface);
+  const auto points = ListAfter(surface, "point [");
+  ASSERT_EQ(points.size(), 1681u);
+  EXPECT_EQ(points[0], "-20 .88 -20");
+  EXPECT_EQ(points[840], "0 12 0");
+  EXPECT_EQ(points[1680], "20 .88 20");
 
   const auto index = ListAfter(surface, "coordIndex [");
   ASSERT_EQ(index.size(), 6400u);
@@ -223,7 +239,7 @@ TEST(GoldenSurfaceGrid, Surface) {
   EXPECT_NE(surface.find("]} solid FALSE height [.88,.85,.72,.5,.23,-0.066,"), std::string::npos);
   EXPECT_TRUE(surface.ends_with("]}}"));
   EXPECT_EQ(surface.find("coord"), std::string::npos);
-  ExpectSurfaceSamplesOfLines(surface, false);
+  ExpectSurfaceColors(surface);
 
   const auto heights = ListAfter(surface, "height [");
   ASSERT_EQ(heights.size(), 1681u);

@@ -2,29 +2,26 @@
 // Small readers of scene texts for the tests: lines, and the items of a list
 // field found after a marker.
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "SceneBuilders.h"
+#include "ExampleTable.h"
+#include "test_files.h"
 
 namespace scene_test {
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_files::ReadFile;
 
 // The text the examples window shows for a scene or sample identifier.
 inline std::string SceneText(int id) {
+  const KelScenes::TExample* example = KelScenes::FindExample(id);
+  if (!example) return {};
   KelVrmlA::TKelVRMLFile file;
-  if (!KelScenes::BuildSceneById(id, file) && !KelScenes::BuildSampleById(id, file)) return {};
-  KelVrmlA::VrmlLineBreak.clear();
-  return file.GetText();
+  example->Build(file);
+  KelVrmlA::TVrmlWriteOptions options;
+  options.LineBreak.clear();
+  return file.GetText(options);
 }
 
 // The lines of a text whose every line ends with CR LF; a last line

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "KelVrmlA/VrmlWriter.h"
 #include "SceneText.h"
 
 namespace {
 
 using namespace scene_test;
+using KelVrmlA::WithCrLf;
 namespace fs = std::filesystem;
 
 struct ToolRun {
@@ -19,9 +21,8 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& arguments) {
-  const fs::path dir = fs::path(testing::TempDir()) / "kel_vrml_scene_run";
-  fs::create_directories(dir);
-  const std::string out = (dir / "out").string(), err = (dir / "err").string();
+  const test_files::ScratchFolder folder("tool");
+  const std::string out = folder / "out", err = folder / "err";
   const std::string command = "'" KELVRML_SCENE_TOOL "' " + arguments + " >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
   ToolRun run;
@@ -44,13 +45,65 @@ TEST(KelVrmlSceneTool, WritesTheTextTheWindowShows) {
   EXPECT_EQ(Lines(figures.out).size(), 59u);
 }
 
-TEST(KelVrmlSceneTool, UnknownIdentifierGetsUsage) {
-  for (const char* arguments : {"", "0", "7", "100", "104", "2x", "' 2'", "2 12", "-2"}) {
-    const ToolRun run = RunTool(arguments);
-    EXPECT_EQ(run.status, 2) << "[" << arguments << "]";
-    EXPECT_EQ(run.out, "") << "[" << arguments << "]";
-    EXPECT_TRUE(run.err.starts_with("usage: kel_vrml_scene ID\n")) << run.err;
+TEST(KelVrmlSceneTool, SaysWhatIsWrongWithItsArguments) {
+  const std::string ids = "; the ids are 2 12 22 32 42 101 102 103";
+  struct Case {
+    const char* arguments;
+    std::string complaint;
+  };
+  const Case cases[] = {
+      {"", "expected one example id, got none"},
+      {"2 12", "expected one example id, got 2 arguments"},
+      {"7", "unknown example id 7" + ids},
+      {"0", "unknown example id 0" + ids},
+      {"100", "unknown example id 100" + ids},
+      {"-2", "unknown example id -2" + ids},
+      {"2x", "not an example id: '2x'" + ids},
+      {"' 2'", "not an example id: ' 2'" + ids},
+      {"99999999999", "not an example id: '99999999999'" + ids},
+      {"--version", "not an example id: '--version'" + ids},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kel_vrml_scene: " + c.complaint + "\nTry 'kel_vrml_scene --help'.\n");
   }
+}
+
+TEST(KelVrmlSceneTool, HelpListsEveryExampleOnStandardOutput) {
+  const ToolRun help = RunTool("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out,
+            "usage: kel_vrml_scene ID\n"
+            "       kel_vrml_scene --list\n"
+            "Writes a scene as VRML 2.0 text to standard output; --list prints the IDs.\n"
+            "\n"
+            "  ID   scene\n"
+            "  2    3D graphic\n"
+            "  12   3D surface (lines)\n"
+            "  32   3D surface (triangles)\n"
+            "  42   3D surface\n"
+            "  22   Geometrical figures\n"
+            "  101  3D signal (sample)\n"
+            "  102  Spiral 3D signal (sample)\n"
+            "  103  2D finite element grid (sample)\n");
+
+  const ToolRun list = RunTool("--list");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "2 12 22 32 42 101 102 103\n");
+  EXPECT_EQ(list.err, "");
+}
+
+TEST(KelVrmlSceneTool, OutputThatCannotBeWrittenIsAnErrorWithTheReason) {
+  const test_files::ScratchFolder folder("tool");
+  const std::string command = "'" KELVRML_SCENE_TOOL "' 12 >/dev/full 2>'" + folder / "err" + "'";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+  EXPECT_EQ(ReadFile(folder / "err"),
+            "kel_vrml_scene: cannot write the scene: No space left on device\n");
 }
 
 TEST(SideFiles, BesideTheProgramsAndCurrent) {
@@ -77,6 +130,10 @@ TEST(SideFiles, BesideTheProgramsAndCurrent) {
     const std::string description = ReadFile((bin / (name + ".txt")).string());
     EXPECT_GT(description.size(), 200u) << name;
     EXPECT_EQ(description, ReadFile((sources / "side" / (name + ".txt")).string())) << name;
+    // One line per paragraph, so that the pane wraps them at its own width.
+    const auto lines = Lines(WithCrLf(description));
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      EXPECT_TRUE(lines[i - 1].empty() || lines[i].empty()) << name << " line " << i + 1 << ": " << lines[i];
   }
   for (int id : {101, 102, 103}) {
     const std::string name = "vrml" + std::to_string(id) + ".wrl";

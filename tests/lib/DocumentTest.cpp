@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "KelVrmlA/KelVrmlA.h"
+#include "test_files.h"
 
 using namespace KelVrmlA;
 namespace fs = std::filesystem;
@@ -26,12 +27,7 @@ std::unique_ptr<TKelVrmlSFNode> Raw(const std::string& text) {
   return node;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_files::ReadFile;
 
 TEST_F(Document, HeaderAndOneLinePerRootNode) {
   TKelVRMLFile file;
@@ -110,15 +106,8 @@ TEST_F(Document, GetNodeOutsideTheListIsAnIndexError) {
 
 class SaveToFile : public Document {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("kelvrml-save-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    fs::remove_all(folder_);
-    Document::TearDown();
-  }
-  fs::path folder_;
+  const test_files::ScratchFolder scratch_{"save"};
+  const fs::path folder_{scratch_.Path()};
 };
 
 TEST_F(SaveToFile, WritesExactlyTheTextBytes) {

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../independent/scratch_folder.h"
+#include "test_files.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlSave.h"
 
@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 using KelVrmlA::EFileError;
 using KelVrmlA::SaveFile;
 using KelVrmlA::TVrmlSink;
-using vrml_independent::ScratchFolder;
+using test_files::ReadFile;
+using test_files::ScratchFolder;
 
 constexpr std::size_t kPiece = 64 * 1024;
 
@@ -49,13 +50,6 @@ void WriteInPieces(TVrmlSink& sink, const std::string& text) {
 
 void SaveDocument(const std::string& path) {
   SaveFile(path, [](TVrmlSink& sink) { WriteInPieces(sink, Document()); });
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 // Compares without printing a long document.

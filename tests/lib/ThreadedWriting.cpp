@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "KelVrmlA/KelVrmlA.h"
+#include "test_files.h"
 
 using namespace KelVrmlA;
 
@@ -65,7 +62,8 @@ TEST(ThreadedWriting, SettingsChangedDuringAWriteDoNotReachIt) {
   options.Precision = 5;
   const std::string expectedFirst = first.GetText(options);
   const std::string expectedSecond = second.GetText(options);
-  const std::string path = "/tmp/kelvrml-threads-" + std::to_string(::getpid()) + ".wrl";
+  const test_files::ScratchFolder folder("threads");
+  const std::string path = folder / "scene.wrl";
 
   std::atomic<bool> done = false;
   std::thread flipper([&] {
@@ -91,9 +89,5 @@ TEST(ThreadedWriting, SettingsChangedDuringAWriteDoNotReachIt) {
   DecimalSeparator = '.';
 
   EXPECT_EQ(textFirst, expectedFirst);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream saved;
-  saved << in.rdbuf();
-  EXPECT_EQ(saved.str(), expectedSecond);
-  std::remove(path.c_str());
+  EXPECT_EQ(test_files::ReadFile(path), expectedSecond);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KelVrmlA/KelVrmlA.h"
+#include "test_files.h"
 
 using namespace KelVrmlA;
 namespace fs = std::filesystem;
@@ -176,12 +177,8 @@ TEST(BulkLists, FillFromArraysLikeItemByItem) {
 // being replaced as it was.
 class Refused : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("kelvrml-refused-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  const test_files::ScratchFolder scratch_{"refused"};
+  const fs::path folder_{scratch_.Path()};
 };
 
 TEST_F(Refused, NonFiniteNumbersNulCharactersAndBadNames) {
@@ -247,7 +244,7 @@ TEST_F(Refused, NonFiniteNumbersNulCharactersAndBadNames) {
   };
   const fs::path path = folder_ / "scene.wrl";
   for (const Case& c : cases) {
-    std::ofstream(path, std::ios::binary) << "old";
+    test_files::WriteFile(path, "old");
     TKelVRMLFile file;
     c.fill(file);
     try {
@@ -257,8 +254,7 @@ TEST_F(Refused, NonFiniteNumbersNulCharactersAndBadNames) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
     EXPECT_THROW(file.GetText(), EKelVrmlError) << c.message;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << c.message;
+    EXPECT_EQ(test_files::ReadFile(path), "old") << c.message;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << c.message;
   }
 

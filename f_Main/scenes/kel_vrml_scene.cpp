@@ -1,5 +1,6 @@
-// kel_vrml_scene ID: writes the VRML text of an example scene or a sample to
-// standard output, byte for byte the text the examples window shows for it.
+// kel_vrml_scene ID [-o FILE]: writes the VRML text of an example scene or a
+// sample to standard output, byte for byte the text the examples window shows
+// for it, or to FILE in the encoding and compression its name asks for.
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -26,9 +27,12 @@ class StdoutSink : public KelVrmlA::TVrmlSink {
 
 void PrintUsage() {
   std::printf(
-      "usage: %s ID\n"
+      "usage: %s ID [-o FILE]\n"
       "       %s --list\n"
-      "Writes a scene as VRML 2.0 text to standard output; --list prints the IDs.\n"
+      "Writes a scene as VRML 2.0 text to standard output, or to FILE in the form\n"
+      "its name asks for: .wrl (VRML 2.0), .x3dv (X3D classic), .x3d (X3D XML),\n"
+      "each optionally gzipped (.wrl.gz or .wrz, .x3dv.gz or .x3dvz, .x3d.gz or\n"
+      ".x3dz). --list prints the IDs.\n"
       "\n"
       "  ID   scene\n",
       Program, Program);
@@ -48,13 +52,19 @@ bool ParseId(std::string_view text, int& id) {
   return !text.empty() && error == std::errc() && stop == end;
 }
 
-int WriteScene(const KelScenes::TExample& example) {
+// Without an output path the scene goes to stdout as VRML 2.0.
+int WriteScene(const KelScenes::TExample& example, const char* outputPath) {
   KelVrmlA::TKelVRMLFile file;
   example.Build(file);
   // The window shows the text with the line break emptied.
-  KelVrmlA::TVrmlWriteOptions options;
+  KelVrmlA::TVrmlWriteOptions options =
+      outputPath ? KelVrmlA::TVrmlWriteOptions::ForFileName(outputPath) : KelVrmlA::TVrmlWriteOptions();
   options.LineBreak.clear();
   try {
+    if (outputPath) {
+      file.SaveToFile(outputPath, options);
+      return 0;
+    }
     StdoutSink sink;
     file.Save(sink, options);
     if (std::fflush(stdout) != 0) throw std::system_error(errno, std::generic_category());
@@ -68,6 +78,13 @@ int WriteScene(const KelScenes::TExample& example) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* outputPath = nullptr;
+  if (argc == 4 && std::string_view(argv[2]) == "-o") {
+    outputPath = argv[3];
+    argc = 2;
+  } else if (argc == 3 && std::string_view(argv[2]) == "-o") {
+    return ArgumentError("-o needs a file name");
+  }
   if (argc != 2) {
     const int count = argc - 1;
     return ArgumentError("expected one example id, got " +
@@ -87,5 +104,5 @@ int main(int argc, char** argv) {
   if (!ParseId(argument, id)) return ArgumentError("not an example id: '" + std::string(argument) + "'" + ids);
   const KelScenes::TExample* example = KelScenes::FindExample(id);
   if (!example) return ArgumentError("unknown example id " + std::to_string(id) + ids);
-  return WriteScene(*example);
+  return WriteScene(*example, outputPath);
 }

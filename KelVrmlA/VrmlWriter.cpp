@@ -366,14 +366,20 @@ void VrmlWriter::XmlAttribute(std::string_view literal) {
   attributeOpen_ = true;
 }
 
+// A line of its own for an element inside a root element; root elements
+// start their own lines anyway.
 void VrmlWriter::XmlIndent() {
-  if (depth_ == 0 || lineBreak_.empty()) return;
+  if (depth_ > 0) XmlNewLine();
+}
+
+void VrmlWriter::XmlNewLine() {
+  if (lineBreak_.empty()) return;
   PutLineBreak();
   for (int i = 0; i < depth_; ++i) Put("  ");
 }
 
 void VrmlWriter::XmlEndTag(std::string_view type) {
-  XmlIndent();
+  XmlNewLine();
   Put("</");
   Put(type);
   Put('>');

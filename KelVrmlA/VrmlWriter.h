@@ -197,6 +197,7 @@ class VrmlWriter {
   void XmlAttribute(std::string_view literal);
   void XmlChar(char c);
   void XmlIndent();
+  void XmlNewLine();
   void XmlEndTag(std::string_view type);
   void DeferNode(std::string_view literal, const TKelVrmlSFNode& node);
 

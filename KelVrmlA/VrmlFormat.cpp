@@ -26,33 +26,61 @@ char LocaleDecimalSeparator() {
   }
 }
 
-thread_local char tSeparatorOverride = '\0';
+constinit thread_local char tSeparatorOverride = '\0';
 
-// 10^k for k in [kMinPow, kMaxPow], each the Real nearest to it. Doubles
-// serve the fast path; the longer mantissa of long double decides most of
-// the values that doubles cannot.
-constexpr int kMinPow = -300;
-constexpr int kMaxPow = 310;
+// 10^k for k in [kMinPow, kMaxPow], each the Real nearest to it: decimal
+// literals, which the compiler rounds exactly, so the tables are constants
+// that are ready before any dynamic initialisation. Doubles serve the fast
+// path; the longer mantissa of long double decides most of the values that
+// doubles cannot.
+#define KELVRML_UP(d, s) \
+  1e##d##0##s, 1e##d##1##s, 1e##d##2##s, 1e##d##3##s, 1e##d##4##s, \
+  1e##d##5##s, 1e##d##6##s, 1e##d##7##s, 1e##d##8##s, 1e##d##9##s
+#define KELVRML_DOWN(d, s) \
+  1e-##d##9##s, 1e-##d##8##s, 1e-##d##7##s, 1e-##d##6##s, 1e-##d##5##s, \
+  1e-##d##4##s, 1e-##d##3##s, 1e-##d##2##s, 1e-##d##1##s, 1e-##d##0##s
+// 1e-299 to 1e299, with `s` the literal suffix.
+#define KELVRML_POWERS_OF_TEN(s)                                                     \
+  KELVRML_DOWN(29, s), KELVRML_DOWN(28, s), KELVRML_DOWN(27, s), KELVRML_DOWN(26, s), \
+  KELVRML_DOWN(25, s), KELVRML_DOWN(24, s), KELVRML_DOWN(23, s), KELVRML_DOWN(22, s), \
+  KELVRML_DOWN(21, s), KELVRML_DOWN(20, s), KELVRML_DOWN(19, s), KELVRML_DOWN(18, s), \
+  KELVRML_DOWN(17, s), KELVRML_DOWN(16, s), KELVRML_DOWN(15, s), KELVRML_DOWN(14, s), \
+  KELVRML_DOWN(13, s), KELVRML_DOWN(12, s), KELVRML_DOWN(11, s), KELVRML_DOWN(10, s), \
+  KELVRML_DOWN(9, s), KELVRML_DOWN(8, s), KELVRML_DOWN(7, s), KELVRML_DOWN(6, s),     \
+  KELVRML_DOWN(5, s), KELVRML_DOWN(4, s), KELVRML_DOWN(3, s), KELVRML_DOWN(2, s),     \
+  KELVRML_DOWN(1, s),                                                                \
+  1e-9##s, 1e-8##s, 1e-7##s, 1e-6##s, 1e-5##s, 1e-4##s, 1e-3##s, 1e-2##s, 1e-1##s,    \
+  1e0##s, 1e1##s, 1e2##s, 1e3##s, 1e4##s, 1e5##s, 1e6##s, 1e7##s, 1e8##s, 1e9##s,     \
+  KELVRML_UP(1, s), KELVRML_UP(2, s), KELVRML_UP(3, s), KELVRML_UP(4, s),             \
+  KELVRML_UP(5, s), KELVRML_UP(6, s), KELVRML_UP(7, s), KELVRML_UP(8, s),             \
+  KELVRML_UP(9, s), KELVRML_UP(10, s), KELVRML_UP(11, s), KELVRML_UP(12, s),          \
+  KELVRML_UP(13, s), KELVRML_UP(14, s), KELVRML_UP(15, s), KELVRML_UP(16, s),         \
+  KELVRML_UP(17, s), KELVRML_UP(18, s), KELVRML_UP(19, s), KELVRML_UP(20, s),         \
+  KELVRML_UP(21, s), KELVRML_UP(22, s), KELVRML_UP(23, s), KELVRML_UP(24, s),         \
+  KELVRML_UP(25, s), KELVRML_UP(26, s), KELVRML_UP(27, s), KELVRML_UP(28, s),         \
+  KELVRML_UP(29, s)
+
+constexpr int kMinPow = -299;
+constexpr int kMaxPow = 299;
 
 template <class Real>
 struct Pow10Table {
-  std::array<Real, kMaxPow - kMinPow + 1> values{};
-  Pow10Table() {
-    char text[16];
-    for (int k = kMinPow; k <= kMaxPow; ++k) {
-      std::snprintf(text, sizeof text, "1e%d", k);
-      Real& value = values[static_cast<std::size_t>(k - kMinPow)];
-      if constexpr (std::is_same_v<Real, double>)
-        value = std::strtod(text, nullptr);
-      else
-        value = std::strtold(text, nullptr);
-    }
-  }
-  Real operator[](int k) const { return values[static_cast<std::size_t>(k - kMinPow)]; }
+  std::array<Real, kMaxPow - kMinPow + 1> values;
+  constexpr Real operator[](int k) const { return values[static_cast<std::size_t>(k - kMinPow)]; }
 };
 
-const Pow10Table<double> kPow10;
-const Pow10Table<long double> kLongPow10;
+constexpr Pow10Table<double> kPow10{{KELVRML_POWERS_OF_TEN()}};
+constexpr Pow10Table<long double> kLongPow10{{KELVRML_POWERS_OF_TEN(L)}};
+
+#undef KELVRML_POWERS_OF_TEN
+#undef KELVRML_DOWN
+#undef KELVRML_UP
+
+// A slip in the lists above would shift every power after it.
+static_assert(kPow10[kMinPow] == 1e-299 && kPow10[-1] == 0.1 && kPow10[0] == 1 &&
+              kPow10[22] == 1e22 && kPow10[kMaxPow] == 1e299);
+static_assert(kLongPow10[kMinPow] == 1e-299L && kLongPow10[-1] == 0.1L &&
+              kLongPow10[27] == 1e27L && kLongPow10[kMaxPow] == 1e299L);
 
 constexpr std::array<std::uint64_t, 19> kIntPow10 = {
     1ULL,
@@ -111,7 +139,8 @@ Rounded RoundExact(double magnitude, int precision) {
 // few units in the last place of the true one, so the result is certain
 // unless the fraction lies near one half; then the exact path decides.
 bool RoundFast(double magnitude, int precision, Rounded& result) {
-  if (precision > 13 || !(magnitude >= 1e-290 && magnitude < 1e290)) return false;
+  // The bounds keep every power used inside the tables.
+  if (precision > 13 || !(magnitude >= 1e-280 && magnitude < 1e280)) return false;
   const int binaryExponent =
       static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
   // floor(binaryExponent * log10(2)) + 1: 10^(e-1) <= 2^binaryExponent <= magnitude,
@@ -273,9 +302,16 @@ std::size_t WriteNumber(char* const text, double value, char separator, int prec
 
 }  // namespace
 
-std::string VrmlLineBreak;
-char DecimalSeparator = LocaleDecimalSeparator();
-int VrmlPrecision = 2;
+// Constants until the dynamic initialisation below, so that a formatter
+// called from another file's static initialiser finds sensible settings.
+constinit std::string VrmlLineBreak;
+constinit char DecimalSeparator = '.';
+constinit int VrmlPrecision = 2;
+
+namespace {
+// Then the user's locale decides, as documented.
+[[maybe_unused]] const bool kSeparatorFromLocale = (DecimalSeparator = LocaleDecimalSeparator(), true);
+}  // namespace
 
 namespace detail {
 

@@ -136,8 +136,8 @@ Rounded RoundExact(double magnitude, int precision) {
 }
 
 // Fast rounding by one scaling multiplication. The scaled value is within a
-// few units in the last place of the true one, so the result is certain
-// unless the fraction lies near one half; then the exact path decides.
+// unit in the last place of the true one, so the result is certain unless
+// the fraction lies near one half; then the exact path decides.
 bool RoundFast(double magnitude, int precision, Rounded& result) {
   // The bounds keep every power used inside the tables.
   if (precision > 13 || !(magnitude >= 1e-280 && magnitude < 1e280)) return false;
@@ -150,29 +150,36 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   // digits either way.
   int exponent = ((binaryExponent * 78913) >> 18) + 1;
   exponent += static_cast<int>(magnitude >= kPow10[exponent]);
-  const double upper = static_cast<double>(kIntPow10[static_cast<std::size_t>(precision)]);
   const double scaled = magnitude * kPow10[precision - exponent];
   // scaled < 10^13, so signed conversions, which are single instructions.
   auto whole = static_cast<std::int64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);
-  // Within the margin the rounding error, or the 18-digit expansion, could
-  // decide the other way.
-  const double margin = scaled * 4.5e-16 + 1e-18 * upper;
+  const double fraction = scaled - static_cast<double>(whole);  // exact
+  // The rounded power and the rounded product are each within half a unit
+  // in the last place, so scaled is within 2^-52 * scaled (2.2e-16) of the
+  // true value. The reference rounds the 18-digit expansion, which moves the
+  // line by at most half a unit of its 18th digit: 5e-18 * scaled. The
+  // margin is twice their sum. (With no margin, ties at precisions 11 to 13
+  // come out wrong.)
+  const double margin = scaled * 4.5e-16;
   bool roundUp = fraction > 0.5;
-  if (std::fabs(fraction - 0.5) <= margin) {
+  if (std::fabs(fraction - 0.5) <= margin) [[unlikely]] {
     // Ties such as 0.125 and values just beside them land here. A longer
     // mantissa usually decides. The 18-digit expansion rounds up from half a
     // unit of its last digit below one half, so that is where the line is.
     const long double longScaled = magnitude * kLongPow10[precision - exponent];
     whole = static_cast<std::int64_t>(longScaled);
     const long double longFraction = longScaled - static_cast<long double>(whole);
+    const auto upper = static_cast<long double>(kIntPow10[static_cast<std::size_t>(precision)]);
     const long double line = 0.5L - 0.5e-18L * upper;
+    // As above with 64-bit mantissas: longScaled is within 2^-63 * longScaled
+    // of the true value; the margin is twice that. (With none, some ties at
+    // precisions 5 to 13 come out wrong.)
     const long double longMargin = longScaled * 2 * std::numeric_limits<long double>::epsilon();
     if (std::fabs(longFraction - line) <= longMargin) return false;
     roundUp = longFraction > line;
   }
   auto n = static_cast<std::uint64_t>(whole + static_cast<std::int64_t>(roundUp));
-  if (n >= kIntPow10[static_cast<std::size_t>(precision)]) {  // 9.96 -> 10
+  if (n >= kIntPow10[static_cast<std::size_t>(precision)]) [[unlikely]] {  // 9.96 -> 10
     n /= 10;
     ++exponent;
   }
@@ -180,68 +187,112 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   return true;
 }
 
-// Digits kept as bytes in one 64-bit word, the first digit in the lowest
-// byte: up to 8 digits, written with single 8-byte stores. (Digits stored
-// byte by byte and then copied with a wide load would stall the CPU.)
-struct PackedDigits {
-  std::uint64_t bytes;
-  // Writes digits [from, from + count) at p; may write up to 8 bytes.
-  void Put(char* p, int from) const {
-    const std::uint64_t rest = bytes >> (8 * from);
-    std::memcpy(p, &rest, 8);
+// The decimal digits of n, which has exactly `precision` digits (at most 8),
+// as byte values 0 to 9 in one word, the first digit in the lowest byte, and
+// zero bytes after the last digit that is not a trailing zero. No division:
+// the digits are split in halves, pairs and singles in all lanes at once,
+// each split a multiplication by a fixed-point reciprocal (exact for the
+// lane's range: x / 100 as x * 10486 >> 20 below 10^4, x / 10 as
+// x * 103 >> 10 below 100).
+std::uint64_t DigitValues(std::uint32_t n, int precision) {
+  static constexpr std::uint32_t kToEightDigits[] = {0,     10000000, 1000000, 100000, 10000,
+                                                     1000,  100,      10,      1};
+  n *= kToEightDigits[precision];  // trailing zeros to 8 digits
+  std::uint64_t x = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
+  x = hundreds | ((x - 100 * hundreds) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;
+  return tens | ((x - 10 * tens) << 8);
+}
+
+// The exponent of the scientific form: "E", a minus for negative powers,
+// then 1 to 3 digits.
+char* WriteExponent(char* p, int power) {
+  *p++ = 'E';
+  *p = '-';
+  p += static_cast<int>(power < 0);
+  const auto a = static_cast<std::uint32_t>(power < 0 ? -power : power);  // below 400
+  const int length = 1 + static_cast<int>(a >= 10) + static_cast<int>(a >= 100);
+  // Three digits, the first in the lowest byte, less the leading zeros.
+  const std::uint32_t digits = (('0' + a / 100) | (('0' + a / 10 % 10) << 8) | (('0' + a % 10) << 16)) >>
+                               (24 - 8 * length);
+  std::memcpy(p, &digits, 4);
+  return p + length;
+}
+
+// Lays out up to 8 digits (DigitValues) of the value 0.d1d2... x 10^e at p in
+// fixed or scientific notation and returns the end. Digits are written
+// with whole 8-byte stores; bytes after the end are scratch. Without
+// leadingZero a fraction is written ".05" instead of "0.05".
+char* LayoutShortDigits(char* p, std::uint64_t values, int e, char separator, int precision,
+                        bool leadingZero) {
+  static_assert(std::endian::native == std::endian::little, "digits are stored lowest byte first");
+  const int count = (71 - std::countl_zero(values)) / 8;  // values is not 0
+  const std::uint64_t bytes = values | 0x3030303030303030ULL;  // zero bytes become '0'
+  if (e > precision || e < -3) {  // d.ddE-x
+    *p = static_cast<char>(bytes);
+    p[1] = separator;
+    const std::uint64_t rest = bytes >> 8;
+    std::memcpy(p + 2, &rest, 8);
+    return WriteExponent(p + (count > 1 ? count + 1 : 1), e - 1);
   }
-};
-
-// Longer digit runs (precision above 8), right-aligned in a buffer.
-struct BufferedDigits {
-  const char* first;
-  // May write up to 17 bytes.
-  void Put(char* p, int from) const { std::memcpy(p, first + from, 17); }
-};
-
-// Lays out the digits (count of them, the value 0.d1d2... x 10^e) at p in
-// fixed or scientific notation and returns the end. Without leadingZero a
-// fraction is written ".05" instead of "0.05".
-template <class Digits>
-char* Layout(char* p, const Digits& digits, int count, int e, char separator, int precision,
-             bool leadingZero) {
-  if (e > precision || e < -3) {
-    digits.Put(p, 0);
-    ++p;
-    if (count > 1) {
-      *p++ = separator;
-      digits.Put(p, 1);
-      p += count - 1;
-    }
-    *p++ = 'E';
-    int power = e - 1;
-    *p = '-';
-    p += static_cast<int>(power < 0);
-    power = power < 0 ? -power : power;
-    if (power >= 100) *p++ = static_cast<char>('0' + power / 100);
-    if (power >= 10) *p++ = static_cast<char>('0' + power / 10 % 10);
-    *p++ = static_cast<char>('0' + power % 10);
-  } else if (e <= 0) {
+  if (e <= 0) {  // 0.00dd
     *p = '0';
     p += static_cast<int>(leadingZero);
     *p++ = separator;
     std::memcpy(p, "0000", 4);
     p += -e;
-    digits.Put(p, 0);
-    p += count;
-  } else if (count <= e) {
-    digits.Put(p, 0);
-    p += count;
-    std::memset(p, '0', 17);
-    p += e - count;
-  } else {
-    digits.Put(p, 0);
-    p += e;
-    *p++ = separator;
-    digits.Put(p, e);
-    p += count - e;
+    std::memcpy(p, &bytes, 8);
+    return p + count;
   }
-  return p;
+  // dd.dd, or dd00 when no digit follows the separator: past the last digit
+  // the bytes are already '0'.
+  std::memcpy(p, &bytes, 8);
+  p[e] = separator;
+  const std::uint64_t rest = (bytes >> (8 * e - 8)) >> 8;  // e may be 8
+  std::memcpy(p + e + 1, &rest, 8);
+  return p + (count > e ? count + 1 : e);
+}
+
+// Longer digit runs (precision above 8) are laid out from a buffer.
+char* LayoutLongDigits(char* p, std::uint64_t n, int e, char separator, int precision,
+                       bool leadingZero) {
+  while (n % 10 == 0) n /= 10;  // n is never 0 here
+  char buffer[20];
+  char* const end = buffer + sizeof buffer;
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  const auto count = static_cast<int>(end - first);
+  if (e > precision || e < -3) {
+    *p++ = first[0];
+    if (count > 1) {
+      *p++ = separator;
+      std::memcpy(p, first + 1, static_cast<std::size_t>(count - 1));
+      p += count - 1;
+    }
+    return WriteExponent(p, e - 1);
+  }
+  if (e <= 0) {
+    *p = '0';
+    p += static_cast<int>(leadingZero);
+    *p++ = separator;
+    std::memset(p, '0', static_cast<std::size_t>(-e));
+    p += -e;
+    std::memcpy(p, first, static_cast<std::size_t>(count));
+    return p + count;
+  }
+  if (count <= e) {
+    std::memcpy(p, first, static_cast<std::size_t>(count));
+    std::memset(p + count, '0', static_cast<std::size_t>(e - count));
+    return p + e;
+  }
+  std::memcpy(p, first, static_cast<std::size_t>(e));
+  p[e] = separator;
+  std::memcpy(p + e + 1, first + e, static_cast<std::size_t>(count - e));
+  return p + count + 1;
 }
 
 // The plain form, or the short form when shortForm is set: the short form
@@ -249,54 +300,32 @@ char* Layout(char* p, const Digits& digits, int count, int e, char separator, in
 // under another separator the zero stays; a negative value keeps it).
 std::size_t WriteNumber(char* const text, double value, char separator, int precision,
                         bool shortForm) {
-  if (value == 0) {
-    text[0] = '0';
-    return 1;
-  }
-  if (std::isnan(value)) {
-    std::memcpy(text, "NAN", 3);
-    return 3;
-  }
-  if (std::isinf(value)) {
-    std::memcpy(text, "-INF", 4);
-    return value < 0 ? 4 : (std::memmove(text, text + 1, 3), 3);
-  }
   const double magnitude = std::fabs(value);
   Rounded rounded;
-  if (!RoundFast(magnitude, precision, rounded)) rounded = RoundExact(magnitude, precision);
-
+  if (!RoundFast(magnitude, precision, rounded)) [[unlikely]] {
+    if (value == 0) {
+      text[0] = '0';
+      return 1;
+    }
+    if (std::isnan(value)) {
+      std::memcpy(text, "NAN", 3);
+      return 3;
+    }
+    if (std::isinf(value)) {
+      std::memcpy(text, "-INF", 4);
+      return value < 0 ? 4 : (std::memmove(text, text + 1, 3), 3);
+    }
+    rounded = RoundExact(magnitude, precision);
+  }
   char* p = text;
   *p = '-';
   p += static_cast<int>(value < 0);
   const bool leadingZero = !(shortForm && separator == '.' && value > 0);
-  int count = 0;
-  if (precision <= 8) {
-    auto n = static_cast<std::uint32_t>(rounded.digits);  // 32-bit division is cheaper
-    while (n % 10 == 0) n /= 10;  // n is never 0 here
-    std::uint64_t bytes = 0;
-    if (n < 100) {  // two digits at most: the everyday case
-      count = 1 + static_cast<int>(n >= 10);
-      bytes = n >= 10 ? ('0' + n / 10) | (('0' + n % 10) << 8) : '0' + n;
-    } else {
-      do {
-        bytes = (bytes << 8) | ('0' + n % 10);
-        n /= 10;
-        ++count;
-      } while (n != 0);
-    }
-    p = Layout(p, PackedDigits{bytes}, count, rounded.exponent, separator, precision, leadingZero);
-  } else {
-    std::uint64_t n = rounded.digits;
-    while (n % 10 == 0) n /= 10;
-    char buffer[40];
-    char* first = buffer + 20;
-    do {
-      *--first = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    count = static_cast<int>(buffer + 20 - first);
-    p = Layout(p, BufferedDigits{first}, count, rounded.exponent, separator, precision, leadingZero);
-  }
+  if (precision <= 8)
+    p = LayoutShortDigits(p, DigitValues(static_cast<std::uint32_t>(rounded.digits), precision),
+                          rounded.exponent, separator, precision, leadingZero);
+  else
+    p = LayoutLongDigits(p, rounded.digits, rounded.exponent, separator, precision, leadingZero);
   return static_cast<std::size_t>(p - text);
 }
 

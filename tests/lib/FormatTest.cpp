@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "FormatReference.h"
 #include "KelVrmlA/KelVrmlA.h"
@@ -86,22 +88,30 @@ TEST_F(Format, IntegersHaveNoGroupingOrPadding) {
             "[0,7,-1,10,99,100,-4096,1000000000,999999999,2147483647,-2147483648]");
 }
 
-// The fast formatter against the simple exact reference: random bit
-// patterns, everyday decimals, and the doubles next to every tie.
-TEST_F(Format, AgreesWithTheExactReference) {
+// The fast formatter against the simple exact reference at every precision,
+// in both forms: random bit patterns, everyday decimals, and the doubles next
+// to ties, where the fast path's safety margins decide. format_exactness is
+// the long run of the same.
+TEST_F(Format, AgreesWithTheExactReferenceAtEveryPrecision) {
   std::mt19937_64 random(20261215);
   long checked = 0;
-  for (int precision : {2, 6}) {
-    VrmlPrecision = precision;
+  char text[detail::kMaxNumberLength];
+  char exact[64];
+  for (int precision = 1; precision <= 17; ++precision) {
     auto check = [&](double v) {
-      ASSERT_EQ(FormatPlain(v), FormatReference::Plain(v, precision))
+      const std::string_view plain(exact, FormatReference::WritePlain(exact, v, precision));
+      // The short form drops the zero of a positive "0.".
+      const std::string_view shortForm = plain.starts_with("0.") ? plain.substr(1) : plain;
+      ASSERT_EQ(std::string_view(text, detail::WritePlain(text, v, '.', precision)), plain)
+          << "precision " << precision << " value " << std::hexfloat << v;
+      ASSERT_EQ(std::string_view(text, detail::WriteShort(text, v, '.', precision)), shortForm)
           << "precision " << precision << " value " << std::hexfloat << v;
       ++checked;
     };
-    for (double v : FormatReference::TieNeighbours(precision, precision == 2 ? 1 : 97)) check(v);
-    for (int i = 0; i < 150000; ++i) check(FormatReference::RandomInput(random));
+    for (double v : FormatReference::TieNeighbours(precision, 600, random)) check(v);
+    for (int i = 0; i < 20000; ++i) check(FormatReference::RandomInput(random));
   }
-  EXPECT_GT(checked, 300000);
+  EXPECT_GT(checked, 1000000);
 }
 
 }  // namespace

@@ -144,15 +144,23 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   const int binaryExponent =
       static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
   // floor(binaryExponent * log10(2)) + 1: 10^(e-1) <= 2^binaryExponent <= magnitude,
-  // so the decimal exponent is e or e + 1. Chosen by a comparison rather than
-  // a branch: mixed inputs would mispredict it. Near a power of ten the
-  // comparison may pick the neighbour; the rounding below lands on the same
-  // digits either way.
+  // so the decimal exponent is e or e + 1. Both scalings are computed and one
+  // is picked, rather than waiting for a comparison of the magnitude with a
+  // power: the digits need not wait for it, and there is no branch for mixed
+  // inputs to mispredict. Near a power of ten the pick may be the neighbour;
+  // the rounding below lands on the same digits either way.
   int exponent = ((binaryExponent * 78913) >> 18) + 1;
-  exponent += static_cast<int>(magnitude >= kPow10[exponent]);
-  const double scaled = magnitude * kPow10[precision - exponent];
+  const double upper = kPow10[precision];
+  const double scaledLow = magnitude * kPow10[precision - exponent];
+  const double scaledHigh = magnitude * kPow10[precision - exponent - 1];
+  const bool high = scaledLow >= upper;
+  exponent += static_cast<int>(high);
+  const double scaled = high ? scaledHigh : scaledLow;
+  // Halves rounded up. scaled + 0.5 is exact or lands on an integer only
+  // from a fraction within the margin below; such values take the slow path.
+  auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled + 0.5));
   // scaled < 10^13, so signed conversions, which are single instructions.
-  auto whole = static_cast<std::int64_t>(scaled);
+  const auto whole = static_cast<std::int64_t>(scaled);
   const double fraction = scaled - static_cast<double>(whole);  // exact
   // The rounded power and the rounded product are each within half a unit
   // in the last place, so scaled is within 2^-52 * scaled (2.2e-16) of the
@@ -161,24 +169,21 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   // margin is twice their sum. (With no margin, ties at precisions 11 to 13
   // come out wrong.)
   const double margin = scaled * 4.5e-16;
-  bool roundUp = fraction > 0.5;
   if (std::fabs(fraction - 0.5) <= margin) [[unlikely]] {
     // Ties such as 0.125 and values just beside them land here. A longer
     // mantissa usually decides. The 18-digit expansion rounds up from half a
     // unit of its last digit below one half, so that is where the line is.
     const long double longScaled = magnitude * kLongPow10[precision - exponent];
-    whole = static_cast<std::int64_t>(longScaled);
-    const long double longFraction = longScaled - static_cast<long double>(whole);
-    const auto upper = static_cast<long double>(kIntPow10[static_cast<std::size_t>(precision)]);
-    const long double line = 0.5L - 0.5e-18L * upper;
+    const auto longWhole = static_cast<std::int64_t>(longScaled);
+    const long double longFraction = longScaled - static_cast<long double>(longWhole);
+    const long double line = 0.5L - 0.5e-18L * static_cast<long double>(upper);
     // As above with 64-bit mantissas: longScaled is within 2^-63 * longScaled
     // of the true value; the margin is twice that. (With none, some ties at
     // precisions 5 to 13 come out wrong.)
     const long double longMargin = longScaled * 2 * std::numeric_limits<long double>::epsilon();
     if (std::fabs(longFraction - line) <= longMargin) return false;
-    roundUp = longFraction > line;
+    n = static_cast<std::uint64_t>(longWhole + static_cast<std::int64_t>(longFraction > line));
   }
-  auto n = static_cast<std::uint64_t>(whole + static_cast<std::int64_t>(roundUp));
   if (n >= kIntPow10[static_cast<std::size_t>(precision)]) [[unlikely]] {  // 9.96 -> 10
     n /= 10;
     ++exponent;
@@ -187,16 +192,27 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   return true;
 }
 
+// Digit values of 0 to 99 in two bytes, the tens in the lower one: 200 bytes.
+constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
+  std::array<std::uint16_t, 100> pairs{};
+  for (int i = 0; i < 100; ++i) pairs[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i / 10 | i % 10 << 8);
+  return pairs;
+}();
+
 // The decimal digits of n, which has exactly `precision` digits (at most 8),
-// as byte values 0 to 9 in one word, the first digit in the lowest byte, and
-// zero bytes after the last digit that is not a trailing zero. No division:
-// the digits are split in halves, pairs and singles in all lanes at once,
+// as byte values 0 to 9 in one word, the first digit in the lowest byte and
+// zero bytes after the last. Up to 4 digits come from the pair table; from 5
+// on, the digits are split in halves, pairs and singles in all lanes at once,
 // each split a multiplication by a fixed-point reciprocal (exact for the
 // lane's range: x / 100 as x * 10486 >> 20 below 10^4, x / 10 as
-// x * 103 >> 10 below 100).
+// x * 103 >> 10 below 100), which beats four table look-ups.
 std::uint64_t DigitValues(std::uint32_t n, int precision) {
-  static constexpr std::uint32_t kToEightDigits[] = {0,     10000000, 1000000, 100000, 10000,
-                                                     1000,  100,      10,      1};
+  if (precision <= 2) return kDigitPairs[n * (precision == 1 ? 10 : 1)];
+  if (precision <= 4) {
+    n *= precision == 3 ? 10 : 1;
+    return kDigitPairs[n / 100] | static_cast<std::uint64_t>(kDigitPairs[n % 100]) << 16;
+  }
+  static constexpr std::uint32_t kToEightDigits[] = {0, 0, 0, 0, 0, 1000, 100, 10, 1};
   n *= kToEightDigits[precision];  // trailing zeros to 8 digits
   std::uint64_t x = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
   const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;

@@ -222,18 +222,25 @@ std::uint64_t DigitValues(std::uint32_t n, int precision) {
 }
 
 // The exponent of the scientific form: "E", a minus for negative powers,
-// then 1 to 3 digits.
+// then 1 to 3 digits. Branches: in real data the power's length rarely changes.
 char* WriteExponent(char* p, int power) {
   *p++ = 'E';
   *p = '-';
   p += static_cast<int>(power < 0);
   const auto a = static_cast<std::uint32_t>(power < 0 ? -power : power);  // below 400
-  const int length = 1 + static_cast<int>(a >= 10) + static_cast<int>(a >= 100);
-  // Three digits, the first in the lowest byte, less the leading zeros.
-  const std::uint32_t digits = (('0' + a / 100) | (('0' + a / 10 % 10) << 8) | (('0' + a % 10) << 16)) >>
-                               (24 - 8 * length);
-  std::memcpy(p, &digits, 4);
-  return p + length;
+  if (a < 10) {
+    *p = static_cast<char>('0' + a);
+    return p + 1;
+  }
+  if (a < 100) {
+    const std::uint16_t pair = kDigitPairs[a] | 0x3030;
+    std::memcpy(p, &pair, 2);
+    return p + 2;
+  }
+  *p = static_cast<char>('0' + a / 100);
+  const std::uint16_t pair = kDigitPairs[a % 100] | 0x3030;
+  std::memcpy(p + 1, &pair, 2);
+  return p + 3;
 }
 
 // Lays out up to 8 digits (DigitValues) of the value 0.d1d2... x 10^e at p in

@@ -199,13 +199,24 @@ constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
   return pairs;
 }();
 
+// The 8 decimal digits of n < 10^8, leading zeros included, as byte values
+// 0 to 9 in one word, the first digit in the lowest byte. No division: the
+// digits are split in halves, pairs and singles in all lanes at once, each
+// split a multiplication by a fixed-point reciprocal (exact for the lane's
+// range: x / 100 as x * 10486 >> 20 below 10^4, x / 10 as x * 103 >> 10
+// below 100).
+std::uint64_t EightDigitValues(std::uint32_t n) {
+  std::uint64_t x = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
+  x = hundreds | ((x - 100 * hundreds) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;
+  return tens | ((x - 10 * tens) << 8);
+}
+
 // The decimal digits of n, which has exactly `precision` digits (at most 8),
 // as byte values 0 to 9 in one word, the first digit in the lowest byte and
-// zero bytes after the last. Up to 4 digits come from the pair table; from 5
-// on, the digits are split in halves, pairs and singles in all lanes at once,
-// each split a multiplication by a fixed-point reciprocal (exact for the
-// lane's range: x / 100 as x * 10486 >> 20 below 10^4, x / 10 as
-// x * 103 >> 10 below 100), which beats four table look-ups.
+// zero bytes after the last. Up to 4 digits come from the pair table, more
+// from EightDigitValues, which beats four table look-ups.
 std::uint64_t DigitValues(std::uint32_t n, int precision) {
   if (precision <= 2) return kDigitPairs[n * (precision == 1 ? 10 : 1)];
   if (precision <= 4) {
@@ -213,12 +224,7 @@ std::uint64_t DigitValues(std::uint32_t n, int precision) {
     return kDigitPairs[n / 100] | static_cast<std::uint64_t>(kDigitPairs[n % 100]) << 16;
   }
   static constexpr std::uint32_t kToEightDigits[] = {0, 0, 0, 0, 0, 1000, 100, 10, 1};
-  n *= kToEightDigits[precision];  // trailing zeros to 8 digits
-  std::uint64_t x = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
-  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
-  x = hundreds | ((x - 100 * hundreds) << 16);
-  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;
-  return tens | ((x - 10 * tens) << 8);
+  return EightDigitValues(n * kToEightDigits[precision]);  // trailing zeros to 8 digits
 }
 
 // The exponent of the scientific form: "E", a minus for negative powers,
@@ -385,29 +391,58 @@ std::size_t WriteShort(char* const text, double value, char separator, int preci
 }
 
 std::size_t WriteInt(char* const text, std::int32_t value) {
-  // Indexes are mostly small: count the digits, then fill them in from the
-  // end two at a time.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char* p = text;
   *p = '-';
   p += static_cast<int>(value < 0);
   std::uint32_t n = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  int digits = 1;
-  for (std::uint32_t limit = 10; digits < 10 && n >= limit; limit *= 10) ++digits;
-  char* end = p + digits;
-  while (n >= 100) {
-    end -= 2;
-    std::memcpy(end, kPairs + 2 * (n % 100), 2);
-    n /= 100;
+  // One or two leading digits, with no branch on which.
+  auto putHead = [&p](std::uint32_t head) {
+    const int two = static_cast<int>(head >= 10);
+    const std::uint16_t pair = static_cast<std::uint16_t>((kDigitPairs[head] | 0x3030) >> (8 - 8 * two));
+    std::memcpy(p, &pair, 2);
+    p += 1 + two;
+  };
+  auto putPair = [&p](std::uint32_t pairValue) {
+    const std::uint16_t pair = kDigitPairs[pairValue] | 0x3030;
+    std::memcpy(p, &pair, 2);
+    p += 2;
+  };
+  // Indexes are mostly below a million. Their digits come from the front:
+  // n / 10^k as a 32.32 fixed-point fraction by one multiplication, then a
+  // pair of digits from each multiplication of the fraction by 100 (the
+  // rounded-up reciprocals are exact for these ranges, checked for every n).
+  if (n < 100) {
+    putHead(n);
+  } else if (n < 10000) {
+    const std::uint64_t f = n * std::uint64_t{42949673};  // 2^32 / 10^2, rounded up
+    putHead(static_cast<std::uint32_t>(f >> 32));
+    putPair(static_cast<std::uint32_t>((static_cast<std::uint32_t>(f) * std::uint64_t{100}) >> 32));
+  } else if (n < 1000000) {
+    std::uint64_t f = n * std::uint64_t{429497};  // 2^32 / 10^4, rounded up
+    putHead(static_cast<std::uint32_t>(f >> 32));
+    f = static_cast<std::uint32_t>(f) * std::uint64_t{100};
+    putPair(static_cast<std::uint32_t>(f >> 32));
+    f = static_cast<std::uint32_t>(f) * std::uint64_t{100};
+    putPair(static_cast<std::uint32_t>(f >> 32));
+  } else {
+    const int length = 7 + static_cast<int>(n >= 10000000) + static_cast<int>(n >= 100000000) +
+                       static_cast<int>(n >= 1000000000);
+    char* end = p + length;
+    p = end;
+    while (n >= 100) {
+      end -= 2;
+      const std::uint16_t pair = kDigitPairs[n % 100] | 0x3030;
+      std::memcpy(end, &pair, 2);
+      n /= 100;
+    }
+    if (n >= 10) {
+      const std::uint16_t pair = kDigitPairs[n] | 0x3030;
+      std::memcpy(end - 2, &pair, 2);
+    } else {
+      end[-1] = static_cast<char>('0' + n);
+    }
   }
-  if (n >= 10)
-    std::memcpy(end - 2, kPairs + 2 * n, 2);
-  else
-    end[-1] = static_cast<char>('0' + n);
-  return static_cast<std::size_t>(p + digits - text);
+  return static_cast<std::size_t>(p - text);
 }
 
 }  // namespace detail

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -86,6 +88,22 @@ TEST_F(Format, IntegersHaveNoGroupingOrPadding) {
     list.Add(v);
   EXPECT_EQ(list.GetText(),
             "[0,7,-1,10,99,100,-4096,1000000000,999999999,2147483647,-2147483648]");
+}
+
+// Every index below two million (the formatter switches method at each power
+// of ten up to a million), both signs, and the extremes, against to_chars.
+TEST_F(Format, IntegersAgreeWithToChars) {
+  char text[detail::kMaxNumberLength], expected[16];
+  auto check = [&](std::int32_t v) {
+    const auto end = std::to_chars(expected, expected + sizeof expected, v).ptr;
+    ASSERT_EQ(std::string_view(text, detail::WriteInt(text, v)), std::string_view(expected, end)) << v;
+  };
+  for (std::int32_t v = 0; v < 2000000; ++v) check(v);
+  std::mt19937 random(4);
+  for (int i = 0; i < 100000; ++i) check(static_cast<std::int32_t>(random()));
+  for (std::int32_t v : {-1, -9, -10, -99999, -1000000, 9999999, 10000000, 99999999, 100000000,
+                         999999999, 1000000000, 2147483647, -2147483647 - 1})
+    check(v);
 }
 
 // The fast formatter against the simple exact reference at every precision,

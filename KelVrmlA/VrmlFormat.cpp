@@ -139,16 +139,18 @@ Rounded RoundExact(double magnitude, int precision) {
 // unit in the last place of the true one, so the result is certain unless
 // the fraction lies near one half; then the exact path decides.
 bool RoundFast(double magnitude, int precision, Rounded& result) {
-  // The bounds keep every power used inside the tables.
+  // The bounds keep every power used inside the tables. Up to 13 digits,
+  // scaled < 2^44 keeps 9 bits of fraction, finer than the margin below;
+  // longer digit runs are rare and go to the exact path.
   if (precision > 13 || !(magnitude >= 1e-280 && magnitude < 1e280)) return false;
   const int binaryExponent =
       static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
   // floor(binaryExponent * log10(2)) + 1: 10^(e-1) <= 2^binaryExponent <= magnitude,
-  // so the decimal exponent is e or e + 1. Both scalings are computed and one
-  // is picked, rather than waiting for a comparison of the magnitude with a
-  // power: the digits need not wait for it, and there is no branch for mixed
-  // inputs to mispredict. Near a power of ten the pick may be the neighbour;
-  // the rounding below lands on the same digits either way.
+  // so the decimal exponent is e or e + 1. Both scalings are computed and the
+  // first one's size picks, so that the multiplication need not wait for a
+  // comparison of the magnitude with a power. Near a power of ten the pick
+  // may be the neighbour; the rounding below lands on the same digits
+  // either way.
   int exponent = ((binaryExponent * 78913) >> 18) + 1;
   const double upper = kPow10[precision];
   const double scaledLow = magnitude * kPow10[precision - exponent];
@@ -156,8 +158,9 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   const bool high = scaledLow >= upper;
   exponent += static_cast<int>(high);
   const double scaled = high ? scaledHigh : scaledLow;
-  // Halves rounded up. scaled + 0.5 is exact or lands on an integer only
-  // from a fraction within the margin below; such values take the slow path.
+  // Halves rounded up. The sum may round where it crosses a power of two,
+  // which moves it onto the next integer only from a fraction just below one
+  // half: within the margin below, where the slow path decides.
   auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled + 0.5));
   // scaled < 10^13, so signed conversions, which are single instructions.
   const auto whole = static_cast<std::int64_t>(scaled);

@@ -5,12 +5,9 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale>
-#include <type_traits>
 
 namespace KelVrmlA {
 

@@ -1,7 +1,7 @@
 // The number forms against the formatter before its rewrite (kept below as
 // the "before" peer), std::to_chars and snprintf, all in the same run, on
-// wave heights, uniform values in -1000..1000 and a face set's indices; and a
-// long vector list written whole.
+// wave heights, uniform values in -1000..1000, a mix with small values and a
+// face set's indices; and a long vector list written whole.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -325,6 +325,25 @@ const std::vector<double>& Uniform() {
   return values;
 }
 
+// The earlier benchmark's mix: wave heights, uniform values in -1000..1000
+// and small values near zero, in equal parts.
+const std::vector<double>& Mixed() {
+  static const std::vector<double> values = [] {
+    std::vector<double> v;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> wide(-1000, 1000), small(-0.01, 0.01);
+    for (int i = -100; i < 100; ++i)
+      for (int j = -50; j < 50; ++j) {
+        const double r = std::sqrt(double(i * i + j * j)) / 5;
+        v.push_back(r == 0 ? 25 * std::sin(0.5) : 25 * std::sin(r / 2) / r);
+        v.push_back(wide(random));
+        v.push_back(small(random));
+      }
+    return v;
+  }();
+  return values;
+}
+
 // coordIndex of a 200 x 200 quad grid: four corners and -1 per face.
 const std::vector<std::int32_t>& Indices() {
   static const std::vector<std::int32_t> values = [] {
@@ -395,6 +414,8 @@ BENCHMARK_CAPTURE(Floats, Uniform_Plain2_Before, BeforePlain, Uniform, 2);
 BENCHMARK_CAPTURE(Floats, Uniform_Plain2_After, detail::WritePlain, Uniform, 2);
 BENCHMARK_CAPTURE(Floats, Uniform_ToChars2, ToChars, Uniform, 2);
 BENCHMARK_CAPTURE(Floats, Uniform_Snprintf2, Snprintf, Uniform, 2);
+BENCHMARK_CAPTURE(Floats, Mixed_Plain2_Before, BeforePlain, Mixed, 2);
+BENCHMARK_CAPTURE(Floats, Mixed_Plain2_After, detail::WritePlain, Mixed, 2);
 BENCHMARK_CAPTURE(Floats, Wave_Plain6_Before, BeforePlain, WaveHeights, 6);
 BENCHMARK_CAPTURE(Floats, Wave_Plain6_After, detail::WritePlain, WaveHeights, 6);
 BENCHMARK_CAPTURE(Floats, Wave_ToChars6, ToChars, WaveHeights, 6);

@@ -95,6 +95,7 @@ TEST_F(Format, IntegersHaveNoGroupingOrPadding) {
 TEST_F(Format, IntegersAgreeWithToChars) {
   char text[detail::kMaxNumberLength], expected[16];
   auto check = [&](std::int32_t v) {
+    if (HasFailure()) return;
     const auto end = std::to_chars(expected, expected + sizeof expected, v).ptr;
     ASSERT_EQ(std::string_view(text, detail::WriteInt(text, v)), std::string_view(expected, end)) << v;
   };
@@ -117,6 +118,7 @@ TEST_F(Format, AgreesWithTheExactReferenceAtEveryPrecision) {
   char exact[64];
   for (int precision = 1; precision <= 17; ++precision) {
     auto check = [&](double v) {
+      if (HasFailure()) return;  // one difference is enough to show
       const std::string_view plain(exact, FormatReference::WritePlain(exact, v, precision));
       // The short form drops the zero of a positive "0.".
       const std::string_view shortForm = plain.starts_with("0.") ? plain.substr(1) : plain;
@@ -129,7 +131,7 @@ TEST_F(Format, AgreesWithTheExactReferenceAtEveryPrecision) {
     for (double v : FormatReference::TieNeighbours(precision, 600, random)) check(v);
     for (int i = 0; i < 20000; ++i) check(FormatReference::RandomInput(random));
   }
-  EXPECT_GT(checked, 1000000);
+  if (!HasFailure()) EXPECT_GT(checked, 1000000);
 }
 
 }  // namespace

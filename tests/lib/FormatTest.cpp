@@ -131,7 +131,9 @@ TEST_F(Format, AgreesWithTheExactReferenceAtEveryPrecision) {
     for (double v : FormatReference::TieNeighbours(precision, 600, random)) check(v);
     for (int i = 0; i < 20000; ++i) check(FormatReference::RandomInput(random));
   }
-  if (!HasFailure()) EXPECT_GT(checked, 1000000);
+  if (!HasFailure()) {
+    EXPECT_GT(checked, 1000000);
+  }
 }
 
 }  // namespace

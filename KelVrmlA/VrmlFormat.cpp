@@ -5,12 +5,9 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale>
-#include <type_traits>
 
 namespace KelVrmlA {
 
@@ -26,33 +23,61 @@ char LocaleDecimalSeparator() {
   }
 }
 
-thread_local char tSeparatorOverride = '\0';
+constinit thread_local char tSeparatorOverride = '\0';
 
-// 10^k for k in [kMinPow, kMaxPow], each the Real nearest to it. Doubles
-// serve the fast path; the longer mantissa of long double decides most of
-// the values that doubles cannot.
-constexpr int kMinPow = -300;
-constexpr int kMaxPow = 310;
+// 10^k for k in [kMinPow, kMaxPow], each the Real nearest to it: decimal
+// literals, which the compiler rounds exactly, so the tables are constants
+// that are ready before any dynamic initialisation. Doubles serve the fast
+// path; the longer mantissa of long double decides most of the values that
+// doubles cannot.
+#define KELVRML_UP(d, s) \
+  1e##d##0##s, 1e##d##1##s, 1e##d##2##s, 1e##d##3##s, 1e##d##4##s, \
+  1e##d##5##s, 1e##d##6##s, 1e##d##7##s, 1e##d##8##s, 1e##d##9##s
+#define KELVRML_DOWN(d, s) \
+  1e-##d##9##s, 1e-##d##8##s, 1e-##d##7##s, 1e-##d##6##s, 1e-##d##5##s, \
+  1e-##d##4##s, 1e-##d##3##s, 1e-##d##2##s, 1e-##d##1##s, 1e-##d##0##s
+// 1e-299 to 1e299, with `s` the literal suffix.
+#define KELVRML_POWERS_OF_TEN(s)                                                     \
+  KELVRML_DOWN(29, s), KELVRML_DOWN(28, s), KELVRML_DOWN(27, s), KELVRML_DOWN(26, s), \
+  KELVRML_DOWN(25, s), KELVRML_DOWN(24, s), KELVRML_DOWN(23, s), KELVRML_DOWN(22, s), \
+  KELVRML_DOWN(21, s), KELVRML_DOWN(20, s), KELVRML_DOWN(19, s), KELVRML_DOWN(18, s), \
+  KELVRML_DOWN(17, s), KELVRML_DOWN(16, s), KELVRML_DOWN(15, s), KELVRML_DOWN(14, s), \
+  KELVRML_DOWN(13, s), KELVRML_DOWN(12, s), KELVRML_DOWN(11, s), KELVRML_DOWN(10, s), \
+  KELVRML_DOWN(9, s), KELVRML_DOWN(8, s), KELVRML_DOWN(7, s), KELVRML_DOWN(6, s),     \
+  KELVRML_DOWN(5, s), KELVRML_DOWN(4, s), KELVRML_DOWN(3, s), KELVRML_DOWN(2, s),     \
+  KELVRML_DOWN(1, s),                                                                \
+  1e-9##s, 1e-8##s, 1e-7##s, 1e-6##s, 1e-5##s, 1e-4##s, 1e-3##s, 1e-2##s, 1e-1##s,    \
+  1e0##s, 1e1##s, 1e2##s, 1e3##s, 1e4##s, 1e5##s, 1e6##s, 1e7##s, 1e8##s, 1e9##s,     \
+  KELVRML_UP(1, s), KELVRML_UP(2, s), KELVRML_UP(3, s), KELVRML_UP(4, s),             \
+  KELVRML_UP(5, s), KELVRML_UP(6, s), KELVRML_UP(7, s), KELVRML_UP(8, s),             \
+  KELVRML_UP(9, s), KELVRML_UP(10, s), KELVRML_UP(11, s), KELVRML_UP(12, s),          \
+  KELVRML_UP(13, s), KELVRML_UP(14, s), KELVRML_UP(15, s), KELVRML_UP(16, s),         \
+  KELVRML_UP(17, s), KELVRML_UP(18, s), KELVRML_UP(19, s), KELVRML_UP(20, s),         \
+  KELVRML_UP(21, s), KELVRML_UP(22, s), KELVRML_UP(23, s), KELVRML_UP(24, s),         \
+  KELVRML_UP(25, s), KELVRML_UP(26, s), KELVRML_UP(27, s), KELVRML_UP(28, s),         \
+  KELVRML_UP(29, s)
+
+constexpr int kMinPow = -299;
+constexpr int kMaxPow = 299;
 
 template <class Real>
 struct Pow10Table {
-  std::array<Real, kMaxPow - kMinPow + 1> values{};
-  Pow10Table() {
-    char text[16];
-    for (int k = kMinPow; k <= kMaxPow; ++k) {
-      std::snprintf(text, sizeof text, "1e%d", k);
-      Real& value = values[static_cast<std::size_t>(k - kMinPow)];
-      if constexpr (std::is_same_v<Real, double>)
-        value = std::strtod(text, nullptr);
-      else
-        value = std::strtold(text, nullptr);
-    }
-  }
-  Real operator[](int k) const { return values[static_cast<std::size_t>(k - kMinPow)]; }
+  std::array<Real, kMaxPow - kMinPow + 1> values;
+  constexpr Real operator[](int k) const { return values[static_cast<std::size_t>(k - kMinPow)]; }
 };
 
-const Pow10Table<double> kPow10;
-const Pow10Table<long double> kLongPow10;
+constexpr Pow10Table<double> kPow10{{KELVRML_POWERS_OF_TEN()}};
+constexpr Pow10Table<long double> kLongPow10{{KELVRML_POWERS_OF_TEN(L)}};
+
+#undef KELVRML_POWERS_OF_TEN
+#undef KELVRML_DOWN
+#undef KELVRML_UP
+
+// A slip in the lists above would shift every power after it.
+static_assert(kPow10[kMinPow] == 1e-299 && kPow10[-1] == 0.1 && kPow10[0] == 1 &&
+              kPow10[22] == 1e22 && kPow10[kMaxPow] == 1e299);
+static_assert(kLongPow10[kMinPow] == 1e-299L && kLongPow10[-1] == 0.1L &&
+              kLongPow10[27] == 1e27L && kLongPow10[kMaxPow] == 1e299L);
 
 constexpr std::array<std::uint64_t, 19> kIntPow10 = {
     1ULL,
@@ -108,42 +133,58 @@ Rounded RoundExact(double magnitude, int precision) {
 }
 
 // Fast rounding by one scaling multiplication. The scaled value is within a
-// few units in the last place of the true one, so the result is certain
-// unless the fraction lies near one half; then the exact path decides.
+// unit in the last place of the true one, so the result is certain unless
+// the fraction lies near one half; then the exact path decides.
 bool RoundFast(double magnitude, int precision, Rounded& result) {
-  if (precision > 13 || !(magnitude >= 1e-290 && magnitude < 1e290)) return false;
+  // The bounds keep every power used inside the tables. Up to 13 digits,
+  // scaled < 2^44 keeps 9 bits of fraction, finer than the margin below;
+  // longer digit runs are rare and go to the exact path.
+  if (precision > 13 || !(magnitude >= 1e-280 && magnitude < 1e280)) return false;
   const int binaryExponent =
       static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
   // floor(binaryExponent * log10(2)) + 1: 10^(e-1) <= 2^binaryExponent <= magnitude,
-  // so the decimal exponent is e or e + 1. Chosen by a comparison rather than
-  // a branch: mixed inputs would mispredict it. Near a power of ten the
-  // comparison may pick the neighbour; the rounding below lands on the same
-  // digits either way.
+  // so the decimal exponent is e or e + 1. Both scalings are computed and the
+  // first one's size picks, so that the multiplication need not wait for a
+  // comparison of the magnitude with a power. Near a power of ten the pick
+  // may be the neighbour; the rounding below lands on the same digits
+  // either way.
   int exponent = ((binaryExponent * 78913) >> 18) + 1;
-  exponent += static_cast<int>(magnitude >= kPow10[exponent]);
-  const double upper = static_cast<double>(kIntPow10[static_cast<std::size_t>(precision)]);
-  const double scaled = magnitude * kPow10[precision - exponent];
+  const double upper = kPow10[precision];
+  const double scaledLow = magnitude * kPow10[precision - exponent];
+  const double scaledHigh = magnitude * kPow10[precision - exponent - 1];
+  const bool high = scaledLow >= upper;
+  exponent += static_cast<int>(high);
+  const double scaled = high ? scaledHigh : scaledLow;
+  // Halves rounded up. The sum may round where it crosses a power of two,
+  // which moves it onto the next integer only from a fraction just below one
+  // half: within the margin below, where the slow path decides.
+  auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled + 0.5));
   // scaled < 10^13, so signed conversions, which are single instructions.
-  auto whole = static_cast<std::int64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);
-  // Within the margin the rounding error, or the 18-digit expansion, could
-  // decide the other way.
-  const double margin = scaled * 4.5e-16 + 1e-18 * upper;
-  bool roundUp = fraction > 0.5;
-  if (std::fabs(fraction - 0.5) <= margin) {
+  const auto whole = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);  // exact
+  // The rounded power and the rounded product are each within half a unit
+  // in the last place, so scaled is within 2^-52 * scaled (2.2e-16) of the
+  // true value. The reference rounds the 18-digit expansion, which moves the
+  // line by at most half a unit of its 18th digit: 5e-18 * scaled. The
+  // margin is twice their sum. (With no margin, ties at precisions 11 to 13
+  // come out wrong.)
+  const double margin = scaled * 4.5e-16;
+  if (std::fabs(fraction - 0.5) <= margin) [[unlikely]] {
     // Ties such as 0.125 and values just beside them land here. A longer
     // mantissa usually decides. The 18-digit expansion rounds up from half a
     // unit of its last digit below one half, so that is where the line is.
     const long double longScaled = magnitude * kLongPow10[precision - exponent];
-    whole = static_cast<std::int64_t>(longScaled);
-    const long double longFraction = longScaled - static_cast<long double>(whole);
-    const long double line = 0.5L - 0.5e-18L * upper;
+    const auto longWhole = static_cast<std::int64_t>(longScaled);
+    const long double longFraction = longScaled - static_cast<long double>(longWhole);
+    const long double line = 0.5L - 0.5e-18L * static_cast<long double>(upper);
+    // As above with 64-bit mantissas: longScaled is within 2^-63 * longScaled
+    // of the true value; the margin is twice that. (With none, some ties at
+    // precisions 5 to 13 come out wrong.)
     const long double longMargin = longScaled * 2 * std::numeric_limits<long double>::epsilon();
     if (std::fabs(longFraction - line) <= longMargin) return false;
-    roundUp = longFraction > line;
+    n = static_cast<std::uint64_t>(longWhole + static_cast<std::int64_t>(longFraction > line));
   }
-  auto n = static_cast<std::uint64_t>(whole + static_cast<std::int64_t>(roundUp));
-  if (n >= kIntPow10[static_cast<std::size_t>(precision)]) {  // 9.96 -> 10
+  if (n >= kIntPow10[static_cast<std::size_t>(precision)]) [[unlikely]] {  // 9.96 -> 10
     n /= 10;
     ++exponent;
   }
@@ -151,68 +192,136 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   return true;
 }
 
-// Digits kept as bytes in one 64-bit word, the first digit in the lowest
-// byte: up to 8 digits, written with single 8-byte stores. (Digits stored
-// byte by byte and then copied with a wide load would stall the CPU.)
-struct PackedDigits {
-  std::uint64_t bytes;
-  // Writes digits [from, from + count) at p; may write up to 8 bytes.
-  void Put(char* p, int from) const {
-    const std::uint64_t rest = bytes >> (8 * from);
-    std::memcpy(p, &rest, 8);
+// Digit values of 0 to 99 in two bytes, the tens in the lower one: 200 bytes.
+constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
+  std::array<std::uint16_t, 100> pairs{};
+  for (int i = 0; i < 100; ++i) pairs[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i / 10 | i % 10 << 8);
+  return pairs;
+}();
+
+// The 8 decimal digits of n < 10^8, leading zeros included, as byte values
+// 0 to 9 in one word, the first digit in the lowest byte. No division: the
+// digits are split in halves, pairs and singles in all lanes at once, each
+// split a multiplication by a fixed-point reciprocal (exact for the lane's
+// range: x / 100 as x * 10486 >> 20 below 10^4, x / 10 as x * 103 >> 10
+// below 100).
+std::uint64_t EightDigitValues(std::uint32_t n) {
+  std::uint64_t x = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
+  x = hundreds | ((x - 100 * hundreds) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;
+  return tens | ((x - 10 * tens) << 8);
+}
+
+// The decimal digits of n, which has exactly `precision` digits (at most 8),
+// as byte values 0 to 9 in one word, the first digit in the lowest byte and
+// zero bytes after the last. Up to 4 digits come from the pair table, more
+// from EightDigitValues, which beats four table look-ups.
+std::uint64_t DigitValues(std::uint32_t n, int precision) {
+  if (precision <= 2) return kDigitPairs[n * (precision == 1 ? 10 : 1)];
+  if (precision <= 4) {
+    n *= precision == 3 ? 10 : 1;
+    return kDigitPairs[n / 100] | static_cast<std::uint64_t>(kDigitPairs[n % 100]) << 16;
   }
-};
+  static constexpr std::uint32_t kToEightDigits[] = {0, 0, 0, 0, 0, 1000, 100, 10, 1};
+  return EightDigitValues(n * kToEightDigits[precision]);  // trailing zeros to 8 digits
+}
 
-// Longer digit runs (precision above 8), right-aligned in a buffer.
-struct BufferedDigits {
-  const char* first;
-  // May write up to 17 bytes.
-  void Put(char* p, int from) const { std::memcpy(p, first + from, 17); }
-};
+// The exponent of the scientific form: "E", a minus for negative powers,
+// then 1 to 3 digits. Branches: in real data the power's length rarely changes.
+char* WriteExponent(char* p, int power) {
+  *p++ = 'E';
+  *p = '-';
+  p += static_cast<int>(power < 0);
+  const auto a = static_cast<std::uint32_t>(power < 0 ? -power : power);  // below 400
+  if (a < 10) {
+    *p = static_cast<char>('0' + a);
+    return p + 1;
+  }
+  if (a < 100) {
+    const std::uint16_t pair = kDigitPairs[a] | 0x3030;
+    std::memcpy(p, &pair, 2);
+    return p + 2;
+  }
+  *p = static_cast<char>('0' + a / 100);
+  const std::uint16_t pair = kDigitPairs[a % 100] | 0x3030;
+  std::memcpy(p + 1, &pair, 2);
+  return p + 3;
+}
 
-// Lays out the digits (count of them, the value 0.d1d2... x 10^e) at p in
-// fixed or scientific notation and returns the end. Without leadingZero a
-// fraction is written ".05" instead of "0.05".
-template <class Digits>
-char* Layout(char* p, const Digits& digits, int count, int e, char separator, int precision,
-             bool leadingZero) {
-  if (e > precision || e < -3) {
-    digits.Put(p, 0);
-    ++p;
-    if (count > 1) {
-      *p++ = separator;
-      digits.Put(p, 1);
-      p += count - 1;
-    }
-    *p++ = 'E';
-    int power = e - 1;
-    *p = '-';
-    p += static_cast<int>(power < 0);
-    power = power < 0 ? -power : power;
-    if (power >= 100) *p++ = static_cast<char>('0' + power / 100);
-    if (power >= 10) *p++ = static_cast<char>('0' + power / 10 % 10);
-    *p++ = static_cast<char>('0' + power % 10);
-  } else if (e <= 0) {
+// Lays out up to 8 digits (DigitValues) of the value 0.d1d2... x 10^e at p in
+// fixed or scientific notation and returns the end. Digits are written
+// with whole 8-byte stores; bytes after the end are scratch. Without
+// leadingZero a fraction is written ".05" instead of "0.05".
+char* LayoutShortDigits(char* p, std::uint64_t values, int e, char separator, int precision,
+                        bool leadingZero) {
+  static_assert(std::endian::native == std::endian::little, "digits are stored lowest byte first");
+  const int count = (71 - std::countl_zero(values)) / 8;  // values is not 0
+  const std::uint64_t bytes = values | 0x3030303030303030ULL;  // zero bytes become '0'
+  if (e > precision || e < -3) {  // d.ddE-x
+    *p = static_cast<char>(bytes);
+    p[1] = separator;
+    const std::uint64_t rest = bytes >> 8;
+    std::memcpy(p + 2, &rest, 8);
+    return WriteExponent(p + (count > 1 ? count + 1 : 1), e - 1);
+  }
+  if (e <= 0) {  // 0.00dd
     *p = '0';
     p += static_cast<int>(leadingZero);
     *p++ = separator;
     std::memcpy(p, "0000", 4);
     p += -e;
-    digits.Put(p, 0);
-    p += count;
-  } else if (count <= e) {
-    digits.Put(p, 0);
-    p += count;
-    std::memset(p, '0', 17);
-    p += e - count;
-  } else {
-    digits.Put(p, 0);
-    p += e;
-    *p++ = separator;
-    digits.Put(p, e);
-    p += count - e;
+    std::memcpy(p, &bytes, 8);
+    return p + count;
   }
-  return p;
+  // dd.dd, or dd00 when no digit follows the separator: past the last digit
+  // the bytes are already '0'.
+  std::memcpy(p, &bytes, 8);
+  p[e] = separator;
+  const std::uint64_t rest = (bytes >> (8 * e - 8)) >> 8;  // e may be 8
+  std::memcpy(p + e + 1, &rest, 8);
+  return p + (count > e ? count + 1 : e);
+}
+
+// Longer digit runs (precision above 8) are laid out from a buffer.
+char* LayoutLongDigits(char* p, std::uint64_t n, int e, char separator, int precision,
+                       bool leadingZero) {
+  while (n % 10 == 0) n /= 10;  // n is never 0 here
+  char buffer[20];
+  char* const end = buffer + sizeof buffer;
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  const auto count = static_cast<int>(end - first);
+  if (e > precision || e < -3) {
+    *p++ = first[0];
+    if (count > 1) {
+      *p++ = separator;
+      std::memcpy(p, first + 1, static_cast<std::size_t>(count - 1));
+      p += count - 1;
+    }
+    return WriteExponent(p, e - 1);
+  }
+  if (e <= 0) {
+    *p = '0';
+    p += static_cast<int>(leadingZero);
+    *p++ = separator;
+    std::memset(p, '0', static_cast<std::size_t>(-e));
+    p += -e;
+    std::memcpy(p, first, static_cast<std::size_t>(count));
+    return p + count;
+  }
+  if (count <= e) {
+    std::memcpy(p, first, static_cast<std::size_t>(count));
+    std::memset(p + count, '0', static_cast<std::size_t>(e - count));
+    return p + e;
+  }
+  std::memcpy(p, first, static_cast<std::size_t>(e));
+  p[e] = separator;
+  std::memcpy(p + e + 1, first + e, static_cast<std::size_t>(count - e));
+  return p + count + 1;
 }
 
 // The plain form, or the short form when shortForm is set: the short form
@@ -220,62 +329,47 @@ char* Layout(char* p, const Digits& digits, int count, int e, char separator, in
 // under another separator the zero stays; a negative value keeps it).
 std::size_t WriteNumber(char* const text, double value, char separator, int precision,
                         bool shortForm) {
-  if (value == 0) {
-    text[0] = '0';
-    return 1;
-  }
-  if (std::isnan(value)) {
-    std::memcpy(text, "NAN", 3);
-    return 3;
-  }
-  if (std::isinf(value)) {
-    std::memcpy(text, "-INF", 4);
-    return value < 0 ? 4 : (std::memmove(text, text + 1, 3), 3);
-  }
   const double magnitude = std::fabs(value);
   Rounded rounded;
-  if (!RoundFast(magnitude, precision, rounded)) rounded = RoundExact(magnitude, precision);
-
+  if (!RoundFast(magnitude, precision, rounded)) [[unlikely]] {
+    if (value == 0) {
+      text[0] = '0';
+      return 1;
+    }
+    if (std::isnan(value)) {
+      std::memcpy(text, "NAN", 3);
+      return 3;
+    }
+    if (std::isinf(value)) {
+      std::memcpy(text, "-INF", 4);
+      return value < 0 ? 4 : (std::memmove(text, text + 1, 3), 3);
+    }
+    rounded = RoundExact(magnitude, precision);
+  }
   char* p = text;
   *p = '-';
   p += static_cast<int>(value < 0);
   const bool leadingZero = !(shortForm && separator == '.' && value > 0);
-  int count = 0;
-  if (precision <= 8) {
-    auto n = static_cast<std::uint32_t>(rounded.digits);  // 32-bit division is cheaper
-    while (n % 10 == 0) n /= 10;  // n is never 0 here
-    std::uint64_t bytes = 0;
-    if (n < 100) {  // two digits at most: the everyday case
-      count = 1 + static_cast<int>(n >= 10);
-      bytes = n >= 10 ? ('0' + n / 10) | (('0' + n % 10) << 8) : '0' + n;
-    } else {
-      do {
-        bytes = (bytes << 8) | ('0' + n % 10);
-        n /= 10;
-        ++count;
-      } while (n != 0);
-    }
-    p = Layout(p, PackedDigits{bytes}, count, rounded.exponent, separator, precision, leadingZero);
-  } else {
-    std::uint64_t n = rounded.digits;
-    while (n % 10 == 0) n /= 10;
-    char buffer[40];
-    char* first = buffer + 20;
-    do {
-      *--first = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    count = static_cast<int>(buffer + 20 - first);
-    p = Layout(p, BufferedDigits{first}, count, rounded.exponent, separator, precision, leadingZero);
-  }
+  if (precision <= 8)
+    p = LayoutShortDigits(p, DigitValues(static_cast<std::uint32_t>(rounded.digits), precision),
+                          rounded.exponent, separator, precision, leadingZero);
+  else
+    p = LayoutLongDigits(p, rounded.digits, rounded.exponent, separator, precision, leadingZero);
   return static_cast<std::size_t>(p - text);
 }
 
 }  // namespace
 
-std::string VrmlLineBreak;
-char DecimalSeparator = LocaleDecimalSeparator();
-int VrmlPrecision = 2;
+// Constants until the dynamic initialisation below, so that a formatter
+// called from another file's static initialiser finds sensible settings.
+constinit std::string VrmlLineBreak;
+constinit char DecimalSeparator = '.';
+constinit int VrmlPrecision = 2;
+
+namespace {
+// Then the user's locale decides, as documented.
+[[maybe_unused]] const bool kSeparatorFromLocale = (DecimalSeparator = LocaleDecimalSeparator(), true);
+}  // namespace
 
 namespace detail {
 
@@ -297,29 +391,58 @@ std::size_t WriteShort(char* const text, double value, char separator, int preci
 }
 
 std::size_t WriteInt(char* const text, std::int32_t value) {
-  // Indexes are mostly small: count the digits, then fill them in from the
-  // end two at a time.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char* p = text;
   *p = '-';
   p += static_cast<int>(value < 0);
   std::uint32_t n = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  int digits = 1;
-  for (std::uint32_t limit = 10; digits < 10 && n >= limit; limit *= 10) ++digits;
-  char* end = p + digits;
-  while (n >= 100) {
-    end -= 2;
-    std::memcpy(end, kPairs + 2 * (n % 100), 2);
-    n /= 100;
+  // One or two leading digits, with no branch on which.
+  auto putHead = [&p](std::uint32_t head) {
+    const int two = static_cast<int>(head >= 10);
+    const std::uint16_t pair = static_cast<std::uint16_t>((kDigitPairs[head] | 0x3030) >> (8 - 8 * two));
+    std::memcpy(p, &pair, 2);
+    p += 1 + two;
+  };
+  auto putPair = [&p](std::uint32_t pairValue) {
+    const std::uint16_t pair = kDigitPairs[pairValue] | 0x3030;
+    std::memcpy(p, &pair, 2);
+    p += 2;
+  };
+  // Indexes are mostly below a million. Their digits come from the front:
+  // n / 10^k as a 32.32 fixed-point fraction by one multiplication, then a
+  // pair of digits from each multiplication of the fraction by 100 (the
+  // rounded-up reciprocals are exact for these ranges, checked for every n).
+  if (n < 100) {
+    putHead(n);
+  } else if (n < 10000) {
+    const std::uint64_t f = n * std::uint64_t{42949673};  // 2^32 / 10^2, rounded up
+    putHead(static_cast<std::uint32_t>(f >> 32));
+    putPair(static_cast<std::uint32_t>((static_cast<std::uint32_t>(f) * std::uint64_t{100}) >> 32));
+  } else if (n < 1000000) {
+    std::uint64_t f = n * std::uint64_t{429497};  // 2^32 / 10^4, rounded up
+    putHead(static_cast<std::uint32_t>(f >> 32));
+    f = static_cast<std::uint32_t>(f) * std::uint64_t{100};
+    putPair(static_cast<std::uint32_t>(f >> 32));
+    f = static_cast<std::uint32_t>(f) * std::uint64_t{100};
+    putPair(static_cast<std::uint32_t>(f >> 32));
+  } else {
+    const int length = 7 + static_cast<int>(n >= 10000000) + static_cast<int>(n >= 100000000) +
+                       static_cast<int>(n >= 1000000000);
+    char* end = p + length;
+    p = end;
+    while (n >= 100) {
+      end -= 2;
+      const std::uint16_t pair = kDigitPairs[n % 100] | 0x3030;
+      std::memcpy(end, &pair, 2);
+      n /= 100;
+    }
+    if (n >= 10) {
+      const std::uint16_t pair = kDigitPairs[n] | 0x3030;
+      std::memcpy(end - 2, &pair, 2);
+    } else {
+      end[-1] = static_cast<char>('0' + n);
+    }
   }
-  if (n >= 10)
-    std::memcpy(end - 2, kPairs + 2 * n, 2);
-  else
-    end[-1] = static_cast<char>('0' + n);
-  return static_cast<std::size_t>(p + digits - text);
+  return static_cast<std::size_t>(p - text);
 }
 
 }  // namespace detail

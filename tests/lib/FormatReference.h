@@ -14,56 +14,81 @@
 namespace FormatReference {
 
 // printf's %.17e gives the 18 significant digits correctly rounded; they are
-// then rounded half away from zero to `precision` digits by hand.
-inline std::string Plain(double v, int precision) {
-  if (v == 0) return "0";
-  if (std::isnan(v)) return "NAN";
-  if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+// then rounded half away from zero to `precision` digits by hand. Writes at
+// `out` (64 bytes of room) and returns the length; plain char arrays keep it
+// quick enough for millions of values in a sanitizer build.
+inline std::size_t WritePlain(char* out, double v, int precision) {
+  if (v == 0) return static_cast<std::size_t>(std::sprintf(out, "0"));
+  if (std::isnan(v)) return static_cast<std::size_t>(std::sprintf(out, "NAN"));
+  if (std::isinf(v)) return static_cast<std::size_t>(std::sprintf(out, v < 0 ? "-INF" : "INF"));
   char text[64];
   std::snprintf(text, sizeof text, "%.17e", std::fabs(v));
-  std::string digits = std::string(1, text[0]) + std::string(text + 2, 17);
+  char digits[18];  // the 18 digits, without the point
+  digits[0] = text[0];
+  std::memcpy(digits + 1, text + 2, 17);
   int e = std::atoi(std::strchr(text, 'e') + 1) + 1;  // value = 0.digits x 10^e
-  std::string kept = digits.substr(0, static_cast<std::size_t>(precision));
-  if (digits[static_cast<std::size_t>(precision)] >= '5') {
+  char kept[18];
+  std::memcpy(kept, digits, 18);
+  if (digits[precision] >= '5') {
     int i = precision - 1;
-    while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
     if (i < 0) {
-      kept.assign(static_cast<std::size_t>(precision), '0');
       kept[0] = '1';
       ++e;
     } else {
-      ++kept[static_cast<std::size_t>(i)];
+      ++kept[i];
     }
   }
-  while (kept.size() > 1 && kept.back() == '0') kept.pop_back();
+  int count = precision;
+  while (count > 1 && kept[count - 1] == '0') --count;
 
-  std::string out = v < 0 ? "-" : "";
-  const int count = static_cast<int>(kept.size());
+  char* p = out;
+  if (v < 0) *p++ = '-';
+  auto put = [&p](const char* from, int n) {
+    for (int i = 0; i < n; ++i) *p++ = from[i];
+  };
   if (e > precision || e < -3) {
-    out += kept[0];
-    if (count > 1) out.append(".").append(kept, 1);
-    out.append("E").append(std::to_string(e - 1));
+    *p++ = kept[0];
+    if (count > 1) {
+      *p++ = '.';
+      put(kept + 1, count - 1);
+    }
+    p += std::sprintf(p, "E%d", e - 1);
   } else if (e <= 0) {
-    out.append("0.").append(static_cast<std::size_t>(-e), '0').append(kept);
+    put("0.000", 2 - e);
+    put(kept, count);
   } else if (count <= e) {
-    out.append(kept).append(static_cast<std::size_t>(e - count), '0');
+    put(kept, count);
+    put("00000000000000000", e - count);
   } else {
-    out.append(kept, 0, static_cast<std::size_t>(e)).append(".").append(kept, static_cast<std::size_t>(e));
+    put(kept, e);
+    *p++ = '.';
+    put(kept + e, count - e);
   }
-  return out;
+  return static_cast<std::size_t>(p - out);
 }
 
-// Doubles next to every tie m.5 x 10^k of the given precision, for k in
-// -10..10: the nearest double and two neighbours on each side. With many
-// mantissas (precision 6) every `stride`-th one is taken.
-inline std::vector<double> TieNeighbours(int precision, int stride) {
+inline std::string Plain(double v, int precision) {
+  char text[64];
+  return {text, WritePlain(text, v, precision)};
+}
+
+// Doubles next to the ties m.5 x 10^k of the given precision, for k in
+// -10..10: the nearest double and two neighbours on each side. Every mantissa
+// m while there are at most `mantissasPerPower` of them, else that many
+// drawn at random for each k.
+inline std::vector<double> TieNeighbours(int precision, long mantissasPerPower, std::mt19937_64& random) {
   std::vector<double> values;
-  const long first = static_cast<long>(std::pow(10, precision - 1));
-  const long last = first * 10;
+  long long first = 1;
+  for (int i = 1; i < precision; ++i) first *= 10;
+  const long long count = first * 9;
+  std::uniform_int_distribution<long long> drawn(first, first * 10 - 1);
+  const bool every = count <= mantissasPerPower;
   for (int k = -10; k <= 10; ++k) {
-    for (long m = first; m < last; m += stride) {
+    for (long long i = 0; i < (every ? count : mantissasPerPower); ++i) {
+      const long long m = every ? first + i : drawn(random);
       char text[64];
-      std::snprintf(text, sizeof text, "%ld5e%d", m, k - 1);
+      std::snprintf(text, sizeof text, "%lld5e%d", m, k - 1);
       double tie = std::strtod(text, nullptr);
       double down = tie, up = tie;
       values.push_back(tie);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "FormatReference.h"
 #include "KelVrmlA/KelVrmlA.h"
@@ -86,22 +90,50 @@ TEST_F(Format, IntegersHaveNoGroupingOrPadding) {
             "[0,7,-1,10,99,100,-4096,1000000000,999999999,2147483647,-2147483648]");
 }
 
-// The fast formatter against the simple exact reference: random bit
-// patterns, everyday decimals, and the doubles next to every tie.
-TEST_F(Format, AgreesWithTheExactReference) {
+// Every index below two million (the formatter switches method at each power
+// of ten up to a million), both signs, and the extremes, against to_chars.
+TEST_F(Format, IntegersAgreeWithToChars) {
+  char text[detail::kMaxNumberLength], expected[16];
+  auto check = [&](std::int32_t v) {
+    if (HasFailure()) return;
+    const auto end = std::to_chars(expected, expected + sizeof expected, v).ptr;
+    ASSERT_EQ(std::string_view(text, detail::WriteInt(text, v)), std::string_view(expected, end)) << v;
+  };
+  for (std::int32_t v = 0; v < 2000000; ++v) check(v);
+  std::mt19937 random(4);
+  for (int i = 0; i < 100000; ++i) check(static_cast<std::int32_t>(random()));
+  for (std::int32_t v : {-1, -9, -10, -99999, -1000000, 9999999, 10000000, 99999999, 100000000,
+                         999999999, 1000000000, 2147483647, -2147483647 - 1})
+    check(v);
+}
+
+// The fast formatter against the simple exact reference at every precision,
+// in both forms: random bit patterns, everyday decimals, and the doubles next
+// to ties, where the fast path's safety margins decide. format_exactness is
+// the long run of the same.
+TEST_F(Format, AgreesWithTheExactReferenceAtEveryPrecision) {
   std::mt19937_64 random(20261215);
   long checked = 0;
-  for (int precision : {2, 6}) {
-    VrmlPrecision = precision;
+  char text[detail::kMaxNumberLength];
+  char exact[64];
+  for (int precision = 1; precision <= 17; ++precision) {
     auto check = [&](double v) {
-      ASSERT_EQ(FormatPlain(v), FormatReference::Plain(v, precision))
+      if (HasFailure()) return;  // one difference is enough to show
+      const std::string_view plain(exact, FormatReference::WritePlain(exact, v, precision));
+      // The short form drops the zero of a positive "0.".
+      const std::string_view shortForm = plain.starts_with("0.") ? plain.substr(1) : plain;
+      ASSERT_EQ(std::string_view(text, detail::WritePlain(text, v, '.', precision)), plain)
+          << "precision " << precision << " value " << std::hexfloat << v;
+      ASSERT_EQ(std::string_view(text, detail::WriteShort(text, v, '.', precision)), shortForm)
           << "precision " << precision << " value " << std::hexfloat << v;
       ++checked;
     };
-    for (double v : FormatReference::TieNeighbours(precision, precision == 2 ? 1 : 97)) check(v);
-    for (int i = 0; i < 150000; ++i) check(FormatReference::RandomInput(random));
+    for (double v : FormatReference::TieNeighbours(precision, 600, random)) check(v);
+    for (int i = 0; i < 20000; ++i) check(FormatReference::RandomInput(random));
   }
-  EXPECT_GT(checked, 300000);
+  if (!HasFailure()) {
+    EXPECT_GT(checked, 1000000);
+  }
 }
 
 }  // namespace

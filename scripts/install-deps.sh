@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libglib2.0-dev shared-mime-info desktop-file-utils
   libcoin-dev view3dscene
   xvfb xauth time
+  dpkg-dev file
 )
 
 missing=()

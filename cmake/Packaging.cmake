@@ -24,6 +24,9 @@ if(BUILD_SHARED_LIBS)
   # Our own shared library is in the package, not a dependency.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/KelVrmlA)
 endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS view3dscene)
+# The window needs a platform plugin, which Qt only recommends: X11's is in
+# qt6-qpa-plugins, Wayland's in qt6-wayland.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "view3dscene, qt6-wayland")
 
 include(CPack)

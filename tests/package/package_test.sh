@@ -9,13 +9,13 @@ prefix=$work/prefix
 shared_prefix=$work/shared-prefix
 
 # Configures and builds the consumer project in $1 with the extra arguments,
-# then checks the scene it prints.
+# then checks the scene it prints. A build folder left from an earlier run is
+# configured again and saves building KelVrmlA again as a subproject.
 build_consumer() {
   local build=$1
   shift
-  rm -rf "$build"
   "$CMAKE_COMMAND" -S "$here/consumer" -B "$build" -G "$CMAKE_GENERATOR" \
-    -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=Release "$@"
+    -DCMAKE_CXX_COMPILER="$CXX" "$@"
   "$CMAKE_COMMAND" --build "$build" -j 2
   check_scene "$build/consumer"
 }
@@ -76,7 +76,7 @@ case $1 in
   shared_install)
     build=$work/shared-build
     "$CMAKE_COMMAND" -S "$KELVRML_SOURCE_DIR" -B "$build" -G "$CMAKE_GENERATOR" \
-      -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+      -DCMAKE_CXX_COMPILER="$CXX" -DBUILD_SHARED_LIBS=ON \
       -DKELVRML_BUILD_TESTS=OFF -DKELVRML_BUILD_PROGRAMS=OFF -DKELVRML_BUILD_BENCHMARKS=OFF
     "$CMAKE_COMMAND" --build "$build" -j 2
     install_tree "$build" "$shared_prefix"

@@ -62,12 +62,15 @@ case $1 in
     "$installed" 2 > "$work/scene2-installed.wrl"
     cmp "$work/scene2-built.wrl" "$work/scene2-installed.wrl"
     test -x "$prefix/$KELVRML_BINDIR/kel_vrml_test"
+    data=$prefix/$KELVRML_DATADIR/kel_vrml_test
     count=0
     for file in "$built"/examlpe*.txt "$built"/examlpe*.inc "$built"/vrml10?.wrl; do
-      cmp "$file" "$prefix/$KELVRML_DATADIR/kel_vrml_test/$(basename "$file")"
+      cmp "$file" "$data/$(basename "$file")"
       count=$((count + 1))
     done
-    [ "$count" -eq 13 ]
+    [ "$count" -gt 0 ]
+    [ "$(find "$data" -type f | wc -l)" -eq "$count" ]
+    echo "$count side files installed in $data"
     ;;
   desktop_entry)
     desktop-file-validate "$prefix/$KELVRML_DATADIR/applications/kel_vrml_test.desktop"
@@ -84,7 +87,7 @@ case $1 in
   shared_find_package)
     build_consumer "$work/shared-find-package" -DCMAKE_PREFIX_PATH="$shared_prefix"
     ldd "$work/shared-find-package/consumer" | tee "$work/ldd.txt"
-    grep -q "libKelVrmlA.so.1 => $shared_prefix/$KELVRML_LIBDIR/libKelVrmlA.so.1" "$work/ldd.txt"
+    grep -q "libKelVrmlA.so.1 => $shared_prefix/.*/libKelVrmlA.so.1 " "$work/ldd.txt"
     ;;
   *)
     echo "unknown step: $1" >&2

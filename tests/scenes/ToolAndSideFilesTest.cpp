@@ -1,6 +1,7 @@
 // kel_vrml_scene and the side files that the build places beside the programs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,8 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& arguments) {
-  const fs::path dir = fs::path(testing::TempDir()) / "kel_vrml_scene_run";
+  // One folder per process: ctest runs the tests of this file in parallel.
+  const fs::path dir = fs::path(testing::TempDir()) / ("kel_vrml_scene_run." + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string out = (dir / "out").string(), err = (dir / "err").string();
   const std::string command = "'" KELVRML_SCENE_TOOL "' " + arguments + " >'" + out + "' 2>'" + err + "'";

@@ -21,8 +21,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Dependencies are those of the shared libraries the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(BUILD_SHARED_LIBS)
-  # Our own shared library is in the package, not a dependency.
+  # Our own shared library is in the package, not a dependency; the package
+  # declares it for others (shlibs) and runs ldconfig.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/KelVrmlA)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 endif()
 # The window needs a platform plugin, which Qt only recommends: X11's is in
 # qt6-qpa-plugins, Wayland's in qt6-wayland.

@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps build test-main test-asan test-tsan bench clean
+.PHONY: run test deps build test-main test-asan test-tsan bench package clean
 
 run: build
 	@scripts/run.sh build/bin
@@ -36,6 +36,13 @@ test-tsan: deps
 
 bench: build
 	scripts/bench.sh
+
+# A Debian package of the library and the programs, installed under /usr:
+# build/kelvrmla_<version>_<arch>.deb.
+package: deps
+	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build build -j $(JOBS)
+	cmake --build build --target package
 
 clean:
 	rm -rf build build-asan build-tsan

@@ -10,6 +10,7 @@ packages=(
   libxcb1-dev qt6-wayland libqt6svg6
   libcoin-dev view3dscene
   xvfb xauth time
+  dpkg-dev file
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // kel_vrml_scene and the side files that the build places beside the programs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -23,7 +23,6 @@ char LocaleDecimalSeparator() {
   }
 }
 
-constinit thread_local char tSeparatorOverride = '\0';
 
 // 10^k for k in [kMinPow, kMaxPow], each the Real nearest to it: decimal
 // literals, which the compiler rounds exactly, so the tables are constants
@@ -374,13 +373,11 @@ namespace {
 namespace detail {
 
 char CurrentDecimalSeparator() {
-  return tSeparatorOverride != '\0' ? tSeparatorOverride : DecimalSeparator;
+  return DecimalSeparator;
 }
 
 int CurrentPrecision() { return std::clamp(VrmlPrecision, 1, 17); }
 
-ScopedFullStop::ScopedFullStop() : saved_(tSeparatorOverride) { tSeparatorOverride = '.'; }
-ScopedFullStop::~ScopedFullStop() { tSeparatorOverride = saved_; }
 
 std::size_t WritePlain(char* const text, double value, char separator, int precision) {
   return WriteNumber(text, value, separator, precision, false);

@@ -28,7 +28,7 @@ std::string FloatToVrml(double value);
 
 namespace detail {
 
-// The separator in force on this thread: '.' while a document is written.
+// The process-wide settings of loose texts, the precision clamped to 1..17.
 char CurrentDecimalSeparator();
 int CurrentPrecision();
 
@@ -42,18 +42,6 @@ std::size_t WritePlain(char* text, double value, char separator, int precision);
 std::size_t WriteShort(char* text, double value, char separator, int precision);
 std::size_t WriteInt(char* text, std::int32_t value);
 
-// Makes this thread write '.' until destroyed, without touching the
-// process-wide DecimalSeparator that other threads read.
-class ScopedFullStop {
- public:
-  ScopedFullStop();
-  ~ScopedFullStop();
-  ScopedFullStop(const ScopedFullStop&) = delete;
-  ScopedFullStop& operator=(const ScopedFullStop&) = delete;
-
- private:
-  char saved_;
-};
 
 }  // namespace detail
 }  // namespace KelVrmlA

@@ -3,7 +3,7 @@
 //
 //   coin_surface_write ifs|grid N OUT.wrl
 //
-// Prints: kind=ifs N=300 vertices=90000 build_s=... write_s=... vertices_per_s=...
+// Prints the CPU time of this thread for building and for writing.
 #include <Inventor/SoDB.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/VRMLnodes/SoVRMLColor.h>
@@ -14,7 +14,8 @@
 #include <Inventor/VRMLnodes/SoVRMLTransform.h>
 #include <Inventor/actions/SoWriteAction.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -113,8 +114,11 @@ SoNode* ElevationGridSurface(int n) {
   return centred;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// CPU time of this thread, as the library's benchmark measures it.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 int Usage() {
@@ -132,12 +136,12 @@ int main(int argc, char** argv) {
   const int size = static_cast<int>(n);
 
   SoDB::init();
-  const auto buildStart = std::chrono::steady_clock::now();
+  const double buildStart = ThreadSeconds();
   SoNode* root = kind == "ifs" ? IndexedFaceSetSurface(size) : ElevationGridSurface(size);
   root->ref();
-  const double buildSeconds = SecondsSince(buildStart);
+  const double buildSeconds = ThreadSeconds() - buildStart;
 
-  const auto writeStart = std::chrono::steady_clock::now();
+  const double writeStart = ThreadSeconds();
   {
     SoOutput out;
     if (!out.openFile(argv[3])) {
@@ -150,11 +154,11 @@ int main(int argc, char** argv) {
     write.apply(root);
     out.closeFile();
   }
-  const double writeSeconds = SecondsSince(writeStart);
+  const double writeSeconds = ThreadSeconds() - writeStart;
   root->unref();
 
   const double vertices = static_cast<double>(size) * size;
-  std::printf("kind=%s N=%d vertices=%.0f build_s=%.3f write_s=%.3f vertices_per_s=%.0f\n", argv[1], size,
-              vertices, buildSeconds, writeSeconds, vertices / (buildSeconds + writeSeconds));
+  std::printf("kind=%s N=%d vertices=%.0f build_cpu_s=%.4f save_cpu_s=%.4f total_cpu_s=%.4f\n", argv[1], size,
+              vertices, buildSeconds, writeSeconds, buildSeconds + writeSeconds);
   return 0;
 }

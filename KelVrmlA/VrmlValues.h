@@ -103,19 +103,20 @@ class TKelVRMLMFType1 : public TKelVRMLMFType {
   // Room for this many items in all, so large lists grow without copying.
   void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count)); }
 
-  void AppendText(VrmlWriter& out) const override {
+ protected:
+  // "[item,item]": each class passes how it writes one item, so the loop
+  // makes no call per item that the compiler cannot inline.
+  template <class WriteItem>
+  void AppendItems(VrmlWriter& out, WriteItem writeItem) const {
     out.ListBegin();
     bool first = true;
     for (const Slot& item : items_) {
       if (!first) out.ListNext();
       first = false;
-      AppendItem(out, item);
+      writeItem(out, item);
     }
     out.ListEnd();
   }
-
- protected:
-  virtual void AppendItem(VrmlWriter& out, const Slot& item) const = 0;
   // Releases what a slot refers to; numbers need nothing.
   virtual void FreeItem(Slot&) {}
 
@@ -158,6 +159,9 @@ class TKelVRMLMFObjects : public TKelVRMLMFType1<Item*> {
     blocks_.clear();
     free_.clear();
     room_ = 0;
+  }
+  void AppendText(VrmlWriter& out) const override {
+    this->AppendItems(out, [](VrmlWriter& o, const Item* item) { item->AppendText(o); });
   }
   // The list's own object: later changes show in the list's text.
   Item* GetItem(int index) { return this->At(index); }
@@ -218,7 +222,6 @@ class TKelVRMLMFObjects : public TKelVRMLMFType1<Item*> {
   }
 
   void FreeItem(Item*& item) override { free_.push_back(item); }
-  void AppendItem(VrmlWriter& out, Item* const& item) const override { item->AppendText(out); }
 
   static constexpr std::size_t kBlockSize = 1024;
   std::vector<std::unique_ptr<Item, FreeStorage>> blocks_;
@@ -234,8 +237,9 @@ class TKelVRMLMFInt32 final : public TKelVRMLMFType1<std::int32_t> {
   int AddRange(std::span<const std::int32_t> values) { return AppendSlots(values); }
   std::int32_t GetItem(int index) const { return At(index); }
 
- private:
-  void AppendItem(VrmlWriter& out, const std::int32_t& item) const override { out.Int(item); }
+  void AppendText(VrmlWriter& out) const override {
+    AppendItems(out, [](VrmlWriter& o, std::int32_t item) { o.Int(item); });
+  }
 };
 
 class TKelVRMLMFFloat final : public TKelVRMLMFType1<double> {
@@ -245,8 +249,9 @@ class TKelVRMLMFFloat final : public TKelVRMLMFType1<double> {
   int AddRange(std::span<const double> values) { return AppendSlots(values); }
   double GetItem(int index) const { return At(index); }
 
- private:
-  void AppendItem(VrmlWriter& out, const double& item) const override { out.Short(item); }
+  void AppendText(VrmlWriter& out) const override {
+    AppendItems(out, [](VrmlWriter& o, double item) { o.Short(item); });
+  }
 };
 
 class TKelVRMLMFColor final : public TKelVRMLMFObjects<TKelVRMLSFColor> {

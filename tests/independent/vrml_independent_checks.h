@@ -35,6 +35,10 @@ struct CoinReadResult {
 CoinReadResult ReadVrmlWithCoin(const std::string& vrmlText, const std::string& sceneName,
                                 const std::string& baseDirectory = {});
 
+// Reads a file with Coin3D as a viewer opens it: Coin unpacks a gzipped file
+// itself. Relative URLs are looked up beside the file.
+CoinReadResult ReadVrmlFileWithCoin(const std::string& path);
+
 // For assertions: names the scene and quotes what Coin said.
 //   EXPECT_TRUE(r.ok) << DescribeCoinFailure(r);
 std::string DescribeCoinFailure(const CoinReadResult& result);

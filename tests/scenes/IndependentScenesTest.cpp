@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -179,24 +180,28 @@ TEST(IndependentReaders, Tovrmlx3dReadsX3dEncodingsLikeVrml) {
 }
 
 // Every encoding under both of its compressed names unpacks with gzip to
-// exactly the bytes of the uncompressed file.
+// exactly the bytes of the uncompressed file; Coin3D, which reads VRML 2.0
+// only, opens the compressed VRML files with the scene's nodes.
 TEST(IndependentReaders, GzipUnpacksEveryEncodingToTheUncompressedBytes) {
-  const test_files::ScratchFolder folder("gzip-scenes");
-  const std::pair<const char*, const char*> kCompressedNames[][2] = {
-      {{".wrl", ".wrl.gz"}, {".wrl", ".wrz"}},
-      {{".x3dv", ".x3dv.gz"}, {".x3dv", ".x3dvz"}},
-      {{".x3d", ".x3d.gz"}, {".x3d", ".x3dz"}},
+  const fs::path folder = TextureFolder();
+  const std::pair<const char*, const char*> kCompressedNames[] = {
+      {".wrl", ".wrl.gz"}, {".wrl", ".wrz"},     {".x3dv", ".x3dv.gz"},
+      {".x3dv", ".x3dvz"}, {".x3d", ".x3d.gz"}, {".x3d", ".x3dz"},
   };
   for (const Scene& scene : Scenes()) {
     KelVrmlA::TKelVRMLFile file;
     KelScenes::FindExample(scene.id)->Build(file);
-    for (const auto& names : kCompressedNames) {
-      for (const auto& [plain, packed] : names) {
-        const std::string plainPath = SaveAs(file, folder / (Name(scene.id) + plain));
-        const std::string packedPath = SaveAs(file, folder / (Name(scene.id) + packed));
-        const auto gzip = vrml_independent::RunTool({"gzip", "-dc", packedPath});
-        EXPECT_EQ(gzip.exitStatus, 0) << packedPath << ": " << gzip.errorOutput;
-        EXPECT_TRUE(gzip.output == test_files::ReadFile(plainPath)) << packedPath;
+    for (const auto& [plain, packed] : kCompressedNames) {
+      const std::string plainPath = SaveAs(file, folder / (Name(scene.id) + plain));
+      const std::string packedPath = SaveAs(file, folder / (Name(scene.id) + packed));
+      const auto gzip = vrml_independent::RunTool({"gzip", "-dc", packedPath});
+      EXPECT_EQ(gzip.exitStatus, 0) << packedPath << ": " << gzip.errorOutput;
+      EXPECT_TRUE(gzip.output == test_files::ReadFile(plainPath)) << packedPath;
+      if (std::string_view(plain) == ".wrl") {
+        const auto read = vrml_independent::ReadVrmlFileWithCoin(packedPath);
+        EXPECT_TRUE(read.ok) << vrml_independent::DescribeCoinFailure(read);
+        EXPECT_TRUE(read.messages.empty()) << vrml_independent::DescribeCoinFailure(read);
+        EXPECT_EQ(read.nodeCounts, scene.nodes) << packedPath;
       }
     }
   }

@@ -36,7 +36,8 @@ std::vector<std::string> Tokens(std::string_view text) {
       ++i;
     } else {
       const std::size_t start = i;
-      while (i < text.size() && std::string_view(" \t\r\n,{}[]\"#").find(text[i]) == std::string_view::npos) ++i;
+      constexpr std::string_view kWordEnds = " \t\r\n,{}[]\"#";
+      while (i < text.size() && kWordEnds.find(text[i]) == std::string_view::npos) ++i;
       tokens.emplace_back(text.substr(start, i - start));
     }
   }

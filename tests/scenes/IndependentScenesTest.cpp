@@ -97,6 +97,14 @@ fs::path TextureFolder() {
 
 std::string Name(int id) { return "scene" + std::to_string(id); }
 
+// A folder of one test's own, with the texture: tests run side by side, and
+// scene 22 differs every time it is built.
+struct SceneFolder : test_files::ScratchFolder {
+  explicit SceneFolder(const std::string& name) : test_files::ScratchFolder(name) {
+    fs::copy_file(KELVRML_TEST_TEXTURE, Path() + "kel_logo2.gif");
+  }
+};
+
 TEST(IndependentReaders, CoinReadsEverySceneWithItsNodes) {
   const fs::path folder = TextureFolder();
   for (const Scene& scene : Scenes()) {
@@ -149,7 +157,7 @@ std::string SaveAs(const KelVrmlA::TKelVRMLFile& file, const fs::path& path) {
 // finds the same nodes, the same USEs and the same field values (scene 22
 // is random, so each scene is built once and written three times).
 TEST(IndependentReaders, Tovrmlx3dReadsX3dEncodingsLikeVrml) {
-  const fs::path folder = TextureFolder();
+  const SceneFolder folder("x3d-scenes");
   for (const Scene& scene : Scenes()) {
     const KelScenes::TExample* example = KelScenes::FindExample(scene.id);
     ASSERT_NE(example, nullptr) << scene.id;
@@ -173,7 +181,8 @@ TEST(IndependentReaders, Tovrmlx3dReadsX3dEncodingsLikeVrml) {
       EXPECT_EQ(x3dScene.useCounts, vrmlScene.useCounts) << x3d;
       EXPECT_EQ(x3dScene.sortedLines, vrmlScene.sortedLines) << x3d;
     }
-    const auto xmllint = vrml_independent::RunTool({"xmllint", "--noout", folder / (Name(scene.id) + ".x3d")});
+    const auto xmllint =
+        vrml_independent::RunTool({"xmllint", "--noout", folder / (Name(scene.id) + ".x3d")});
     EXPECT_EQ(xmllint.exitStatus, 0) << xmllint.errorOutput;
     EXPECT_EQ(xmllint.errorOutput, "") << Name(scene.id);
   }
@@ -183,7 +192,7 @@ TEST(IndependentReaders, Tovrmlx3dReadsX3dEncodingsLikeVrml) {
 // exactly the bytes of the uncompressed file; Coin3D, which reads VRML 2.0
 // only, opens the compressed VRML files with the scene's nodes.
 TEST(IndependentReaders, GzipUnpacksEveryEncodingToTheUncompressedBytes) {
-  const fs::path folder = TextureFolder();
+  const SceneFolder folder("gzip-scenes");
   const std::pair<const char*, const char*> kCompressedNames[] = {
       {".wrl", ".wrl.gz"}, {".wrl", ".wrz"},     {".x3dv", ".x3dv.gz"},
       {".x3dv", ".x3dvz"}, {".x3d", ".x3d.gz"}, {".x3d", ".x3dz"},
@@ -211,7 +220,7 @@ TEST(IndependentReaders, GzipUnpacksEveryEncodingToTheUncompressedBytes) {
 // to the uncompressed ones, and view3dscene draws every one of them exactly
 // as it draws the VRML 2.0 file, with the same warnings.
 TEST(IndependentReaders, View3dsceneDrawsScene32AlikeInEveryForm) {
-  const fs::path folder = TextureFolder();
+  const SceneFolder folder("scene32-forms");
   const fs::path pictures = fs::path(KELVRML_RENDER_DIR) / "forms";
   fs::create_directories(pictures);
   const std::pair<const char*, const char*> kForms[] = {
@@ -223,12 +232,12 @@ TEST(IndependentReaders, View3dsceneDrawsScene32AlikeInEveryForm) {
   std::string referencePng;
   std::vector<std::string> referenceWarnings;
   for (const auto& [extension, uncompressed] : kForms) {
-    const std::string path = (folder / "scene32.").string() + extension;
+    const std::string path = folder / (std::string("scene32.") + extension);
     const auto tool = vrml_independent::RunTool({KELVRML_SCENE_TOOL, "32", "-o", path});
     ASSERT_EQ(tool.exitStatus, 0) << path << ": " << tool.errorOutput;
     if (*uncompressed != '\0') {
       const auto gzip = vrml_independent::RunTool({"gzip", "-dc", path});
-      EXPECT_TRUE(gzip.output == test_files::ReadFile((folder / "scene32.").string() + uncompressed))
+      EXPECT_TRUE(gzip.output == test_files::ReadFile(folder / (std::string("scene32.") + uncompressed)))
           << path << ": " << gzip.errorOutput;
     }
 
@@ -243,7 +252,8 @@ TEST(IndependentReaders, View3dsceneDrawsScene32AlikeInEveryForm) {
       referenceWarnings = render.warnings;
     } else {
       EXPECT_EQ(render.warnings, referenceWarnings) << about;
-      EXPECT_EQ(vrml_independent::DifferingPixels(png, referencePng), 0) << png << " against " << referencePng;
+      EXPECT_EQ(vrml_independent::DifferingPixels(png, referencePng), 0)
+          << png << " against " << referencePng;
     }
   }
 }

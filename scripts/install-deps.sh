@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev libglib2.0-dev shared-mime-info desktop-file-utils
   libxcb1-dev qt6-wayland libqt6svg6
-  libcoin-dev view3dscene
+  libcoin-dev view3dscene libxml2-utils
   xvfb xauth time
   dpkg-dev file
 )

@@ -15,6 +15,7 @@
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KelVrmlA/KelVrmlA.h"
@@ -67,7 +68,9 @@ void AddColors(TVRMLColor& color, int count) {
 // Every geometry kind, each in its own shape, with every texture kind and
 // DEF/USE at the shape, material and geometry level.
 
-void BuildGeometry(TKelVRMLFile& doc) {
+// The X3D XML encoding refuses raw node texts other than "USE name", so the
+// face set's normal, a raw text, is left out there.
+void BuildGeometry(TKelVRMLFile& doc, bool withRawNormal) {
   TVrmlShape* box = doc.AddShape();
   box->DefName = "box";
   TVrmlAppearance* looks = box->GetAppearance();
@@ -144,8 +147,10 @@ void BuildGeometry(TKelVRMLFile& doc) {
   AddColors(*g->GetColor(), 2);
   g->ColorPerVertex = false;
   g->ColorIndex = Ints({0, 1});
-  g->Normal = std::make_unique<TKelVrmlSFNode>();
-  g->Normal->SetRawText("Normal{vector [0 0 1]}");
+  if (withRawNormal) {
+    g->Normal = std::make_unique<TKelVrmlSFNode>();
+    g->Normal->SetRawText("Normal{vector [0 0 1]}");
+  }
   g->NormalPerVertex = false;
   g->NormalIndex = Ints({0, 0});
   g->TexCoordIndex = Ints({0, 1, 2, -1, 0, 2, 3, -1});
@@ -316,6 +321,8 @@ struct Scene {
   std::function<void(TKelVRMLFile&)> build;
   Counts counts;
   std::string lineBreak;
+  // The same scene without what only the VRML encodings can write.
+  std::function<void(TKelVRMLFile&)> buildForXml = build;
 };
 
 // Test names and failure messages show the scene by its name.
@@ -323,7 +330,8 @@ void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
 std::vector<Scene> Scenes() {
   std::vector<Scene> scenes = {
-      {"geometry", BuildGeometry, kGeometryCounts, ""},
+      {"geometry", [](TKelVRMLFile& doc) { BuildGeometry(doc, true); }, kGeometryCounts, "",
+       [](TKelVRMLFile& doc) { BuildGeometry(doc, false); }},
       {"grouping", BuildGrouping, kGroupingCounts, ""},
       {"bindable", BuildBindable, kBindableCounts, ""},
   };
@@ -363,6 +371,49 @@ TEST_P(CoinReadsScene, WithoutErrorsAndWithTheNodesBuilt) {
 std::string SceneName(const testing::TestParamInfo<Scene>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CoinReadsScene, testing::ValuesIn(Scenes()), SceneName);
+
+// Coin reads no X3D; tovrmlx3d reads all three encodings. The X3D files must
+// give no message the VRML 2.0 file does not, the same nodes and USEs, the
+// same field values, and the XML must be well-formed.
+class Tovrmlx3dReadsX3d : public testing::TestWithParam<Scene> {};
+
+TEST_P(Tovrmlx3dReadsX3d, LikeTheVrmlText) {
+  const Scene& scene = GetParam();
+  const test_files::ScratchFolder folder("x3d-" + scene.name);
+  TKelVRMLFile doc;
+  scene.buildForXml(doc);
+  const auto save = [&](const char* extension, TVrmlEncoding encoding) {
+    TVrmlWriteOptions options;
+    options.LineBreak = scene.lineBreak;
+    options.Encoding = encoding;
+    const std::string path = folder / (scene.name + extension);
+    doc.SaveToFile(path, options);
+    return path;
+  };
+
+  const std::string wrl = save(".wrl", TVrmlEncoding::Vrml2);
+  const auto vrml = vrml_independent::ConvertWithTovrmlx3d(wrl, true);
+  ASSERT_EQ(vrml.exitStatus, 0) << vrml.errorOutput;
+  const auto vrmlScene = vrml_independent::ReadConvertedScene(vrml.output);
+  for (const auto& [extension, encoding] :
+       {std::pair{".x3dv", TVrmlEncoding::X3dClassic}, std::pair{".x3d", TVrmlEncoding::X3dXml}}) {
+    const std::string x3d = save(extension, encoding);
+    const auto converted = vrml_independent::ConvertWithTovrmlx3d(x3d, true);
+    EXPECT_EQ(converted.exitStatus, 0) << x3d;
+    EXPECT_EQ(vrml_independent::Tovrmlx3dMessages(converted, x3d),
+              vrml_independent::Tovrmlx3dMessages(vrml, wrl))
+        << x3d << "\n" << test_files::ReadFile(x3d);
+    const auto x3dScene = vrml_independent::ReadConvertedScene(converted.output);
+    EXPECT_EQ(x3dScene.nodeCounts, vrmlScene.nodeCounts) << x3d;
+    EXPECT_EQ(x3dScene.useCounts, vrmlScene.useCounts) << x3d;
+    EXPECT_EQ(x3dScene.sortedLines, vrmlScene.sortedLines) << x3d;
+  }
+  const auto xmllint = vrml_independent::RunTool({"xmllint", "--noout", folder / (scene.name + ".x3d")});
+  EXPECT_EQ(xmllint.exitStatus, 0) << xmllint.errorOutput;
+  EXPECT_EQ(xmllint.errorOutput, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, Tovrmlx3dReadsX3d, testing::ValuesIn(Scenes()), SceneName);
 
 }  // namespace
 }  // namespace KelVrmlA

@@ -12,6 +12,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
 #include <sstream>
@@ -125,8 +126,13 @@ bool IsToleratedCoinMessage(std::string_view message) {
   return message.find("Could not read texture file") != std::string_view::npos;
 }
 
-CoinReadResult ReadVrmlWithCoin(const std::string& vrmlText, const std::string& sceneName,
-                                const std::string& baseDirectory) {
+namespace {
+
+// Reads what `open` makes the input hold, under the lock and with Coin's
+// messages captured.
+template <typename OpenInput>
+CoinReadResult ReadWithCoin(const std::string& sceneName, const std::string& baseDirectory,
+                            OpenInput open) {
   CoinReadResult result;
   result.sceneName = sceneName;
 
@@ -137,8 +143,7 @@ CoinReadResult ReadVrmlWithCoin(const std::string& vrmlText, const std::string& 
     // The search path is global in Coin: added for this read only.
     if (!baseDirectory.empty()) SoInput::addDirectoryFirst(baseDirectory.c_str());
     SoInput input;
-    input.setBuffer(vrmlText.data(), vrmlText.size());
-    SoSeparator* root = SoDB::readAll(&input);
+    SoSeparator* root = open(input) ? SoDB::readAll(&input) : nullptr;
     if (root != nullptr) {
       root->ref();
       result.readSucceeded = true;
@@ -152,6 +157,22 @@ CoinReadResult ReadVrmlWithCoin(const std::string& vrmlText, const std::string& 
               std::all_of(result.messages.begin(), result.messages.end(),
                           [](const std::string& m) { return IsToleratedCoinMessage(m); });
   return result;
+}
+
+}  // namespace
+
+CoinReadResult ReadVrmlWithCoin(const std::string& vrmlText, const std::string& sceneName,
+                                const std::string& baseDirectory) {
+  return ReadWithCoin(sceneName, baseDirectory, [&](SoInput& input) {
+    input.setBuffer(vrmlText.data(), vrmlText.size());
+    return true;
+  });
+}
+
+CoinReadResult ReadVrmlFileWithCoin(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return ReadWithCoin(path, folder,
+                      [&](SoInput& input) { return input.openFile(path.c_str()) != FALSE; });
 }
 
 std::string DescribeCoinFailure(const CoinReadResult& result) {

@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 namespace vrml_independent {
@@ -194,6 +196,31 @@ TEST(Tovrmlx3d, ReportsParseErrorsOnStderr) {
   const ConvertResult bad = ConvertWithTovrmlx3d(folder.Write("bad.wrl", Scene(kFieldWithoutValue)));
   EXPECT_EQ(bad.exitStatus, 0);
   EXPECT_NE(bad.errorOutput.find("Expected integer"), std::string::npos) << bad.errorOutput;
+}
+
+// The converted text counts each node written out once and each USE under
+// the type of its DEF; messages compare equal across file names.
+TEST(Tovrmlx3d, OutputCountsNodesAndUsesByType) {
+  const ScratchFolder folder;
+  const std::string shared = folder.Write("shared.wrl", Scene(kSharedNodes));
+  const ConvertResult converted = ConvertWithTovrmlx3d(shared, true);
+  ASSERT_EQ(converted.errorOutput, "");
+  const ConvertedScene scene = ReadConvertedScene(converted.output);
+  const std::map<std::string, int, std::less<>> nodes = {
+      {"Viewpoint", 1}, {"Transform", 3},      {"Shape", 3},      {"Appearance", 2},
+      {"Material", 1},  {"IndexedFaceSet", 2}, {"Coordinate", 1}, {"Color", 1},
+      {"Text", 1},      {"FontStyle", 1}};
+  EXPECT_EQ(scene.nodeCounts, nodes) << converted.output;
+  const std::map<std::string, int, std::less<>> uses = {{"Shape", 1}, {"Material", 1}, {"Coordinate", 1}};
+  EXPECT_EQ(scene.useCounts, uses) << converted.output;
+  EXPECT_NE(std::find(scene.sortedLines.begin(), scene.sortedLines.end(), "description \"front\""),
+            scene.sortedLines.end());
+
+  const std::string bad = folder.Write("bad.wrl", Scene(kFieldWithoutValue));
+  const std::string renamed = folder.Write("other name.wrl", Scene(kFieldWithoutValue));
+  const std::vector<std::string> messages = Tovrmlx3dMessages(ConvertWithTovrmlx3d(bad), bad);
+  EXPECT_FALSE(messages.empty());
+  EXPECT_EQ(messages, Tovrmlx3dMessages(ConvertWithTovrmlx3d(renamed), renamed));
 }
 
 }  // namespace

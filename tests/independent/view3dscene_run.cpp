@@ -239,7 +239,38 @@ std::string DescribeRender(const std::string& wrlPath, const RenderResult& resul
   return out.str();
 }
 
-ConvertResult ConvertWithTovrmlx3d(const std::string& wrlPath) {
+ToolRun RunTool(const std::vector<std::string>& argv) {
+  ToolRun result;
+  TemporaryFolder home;
+  if (!home.Valid()) {
+    result.errorOutput = "cannot create a temporary HOME";
+    return result;
+  }
+  const fs::path stdoutFile = home.Path() / "stdout.bin";
+  const fs::path stderrFile = home.Path() / "stderr.txt";
+  const ProcessOutcome run = RunProcess(argv, EnvironmentWithHome(home.Path()), stdoutFile, stderrFile);
+  result.exitStatus = run.exitStatus;
+  result.timedOut = run.timedOut;
+  result.output = ReadWholeFile(stdoutFile);
+  result.errorOutput = run.spawnError.empty() ? ReadWholeFile(stderrFile) : run.spawnError;
+  return result;
+}
+
+int DifferingPixels(const std::string& pngPath, const std::string& otherPngPath) {
+  const QImage image = QImage(QString::fromStdString(pngPath)).convertToFormat(QImage::Format_ARGB32);
+  const QImage other =
+      QImage(QString::fromStdString(otherPngPath)).convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull() || other.isNull() || image.size() != other.size()) return -1;
+  int differing = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const auto* otherRow = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) differing += row[x] != otherRow[x] ? 1 : 0;
+  }
+  return differing;
+}
+
+ConvertResult ConvertWithTovrmlx3d(const std::string& scenePath, bool keepOutput) {
   ConvertResult result;
   TemporaryFolder home;
   if (!home.Valid()) {
@@ -247,11 +278,14 @@ ConvertResult ConvertWithTovrmlx3d(const std::string& wrlPath) {
     return result;
   }
   const fs::path stderrFile = home.Path() / "stderr.txt";
-  const ProcessOutcome run = RunProcess({"tovrmlx3d", fs::absolute(wrlPath).string()},
-                                        EnvironmentWithHome(home.Path()), "/dev/null", stderrFile);
+  const fs::path stdoutFile = keepOutput ? home.Path() / "converted.x3dv" : fs::path("/dev/null");
+  const ProcessOutcome run =
+      RunProcess({"tovrmlx3d", fs::absolute(scenePath).string(), "--encoding", "classic"},
+                 EnvironmentWithHome(home.Path()), stdoutFile, stderrFile);
   result.exitStatus = run.exitStatus;
   result.timedOut = run.timedOut;
   result.errorOutput = run.spawnError.empty() ? ReadWholeFile(stderrFile) : run.spawnError;
+  if (keepOutput) result.output = ReadWholeFile(stdoutFile);
   return result;
 }
 

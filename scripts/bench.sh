@@ -14,16 +14,26 @@ echo "== Number forms and vector list text"
 echo "== Formatter against the exact reference (long run)"
 "$bin/format_exactness"
 
-echo "== Colored surface: KelVrmlA against Coin3D, built and saved"
+echo "== Saving against write() of the same bytes, encodings and gzip (CPU time)"
+"$bin/kelvrml_save_speed" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+echo "== Colored surface: KelVrmlA against Coin3D, built and saved (CPU time, 5 runs each)"
 for n in 300 1000; do
   for kind in ifs grid; do
-    "$bin/kelvrml_surface_write" "$kind" "$n" "$out/kel.wrl"
-    "$bin/coin_surface_write" "$kind" "$n" "$out/coin.wrl"
+    for run in 1 2 3 4 5; do
+      "$bin/kelvrml_surface_write" "$kind" "$n" "$out/kel.wrl" | sed 's/^/kelvrmla: /'
+      "$bin/coin_surface_write" "$kind" "$n" "$out/coin.wrl" | sed 's/^/coin3d:   /'
+    done
   done
 done
 
-echo "== Peak memory, face set N=1000"
-for tool in kelvrml_surface_write coin_surface_write; do
-  /usr/bin/time -v "$bin/$tool" ifs 1000 "$out/mem.wrl" 2>&1 |
-    grep -E 'vertices|Maximum resident' | sed "s/^/$tool: /"
+echo "== Peak memory, face set N=1000: the model alone, then saved"
+/usr/bin/time -v "$bin/kelvrml_surface_write" ifs 1000 none 2>&1 | grep 'Maximum resident' | sed 's/^/model: /'
+for name in mem.wrl mem.x3d mem.wrl.gz; do
+  /usr/bin/time -v "$bin/kelvrml_surface_write" ifs 1000 "$out/$name" 2>&1 |
+    grep 'Maximum resident' | sed "s/^/saved as $name: /"
 done
+/usr/bin/time -v "$bin/coin_surface_write" ifs 1000 "$out/coin.wrl" 2>&1 | grep 'Maximum resident' | sed 's/^/coin3d: /'
+
+echo "== What fsync costs"
+"$bin/save_fsync"

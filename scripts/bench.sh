@@ -36,4 +36,4 @@ done
 /usr/bin/time -v "$bin/coin_surface_write" ifs 1000 "$out/coin.wrl" 2>&1 | grep 'Maximum resident' | sed 's/^/coin3d: /'
 
 echo "== What fsync costs"
-"$bin/save_fsync"
+"$bin/save_fsync" "$PWD" /dev/shm

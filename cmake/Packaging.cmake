@@ -29,6 +29,11 @@ endif()
 # The window needs a platform plugin, which Qt only recommends: X11's is in
 # qt6-qpa-plugins, Wayland's in qt6-wayland.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# Programs linking the static library link zlib themselves; the package's
+# CMake config asks for it.
+if(KELVRMLA_USES_ZLIB AND NOT BUILD_SHARED_LIBS)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", zlib1g-dev")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "view3dscene, qt6-wayland")
 
 include(CPack)

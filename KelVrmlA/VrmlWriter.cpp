@@ -259,17 +259,13 @@ void VrmlWriter::Children(const TKelVrmlMFNode& group) {
 // its children to Run.
 void VrmlWriter::Enter(const TKelVrmlSFNode& node, std::string_view container) {
   if (xml_) return XmlEnter(node, container);
-  if (!node.RawText.empty()) {
-    if (document_) return PutLines(node.RawText, "a raw node text");
-    return Put(node.RawText);
-  }
+  if (!node.RawText.empty()) return PutCallerText(node.RawText, "a raw node text");
   const TKelVrmlMFNode* group = node.AsGroup();
   if (group == nullptr) return WriteLeaf(node);
   // Unlike a leaf node, the line break stands before the DEF prefix.
   PutLineBreak();
   WriteDef(node);
-  if (document_) PutLines(node.NodeType, "a node type");
-  else Put(node.NodeType);
+  PutCallerText(node.NodeType, "a node type");
   Put('{');
   frames_.push_back(Frame{group, 0, true, node_, field_});
   node_ = group;
@@ -281,8 +277,7 @@ void VrmlWriter::Enter(const TKelVrmlSFNode& node, std::string_view container) {
 void VrmlWriter::WriteLeaf(const TKelVrmlSFNode& node) {
   WriteDef(node);
   PutLineBreak();
-  if (document_) PutLines(node.NodeType, "a node type");
-  else Put(node.NodeType);
+  PutCallerText(node.NodeType, "a node type");
   Put('{');
   const TKelVrmlSFNode* const savedNode = node_;
   const std::string_view savedField = field_;

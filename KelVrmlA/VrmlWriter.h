@@ -80,12 +80,6 @@ class VrmlWriter {
     *Room(1) = c;
     ++used_;
   }
-  // Text a caller handed in (a raw node text, a node type): a document
-  // applies its line rules to it.
-  void PutText(std::string_view text) {
-    if (document_) return PutLines(text, "a raw node text");
-    Put(text);
-  }
   void PutLineBreak() {
     if (lineBreak_.empty()) return;
     if (document_) return PutLines(lineBreak_, "the line break");
@@ -125,7 +119,6 @@ class VrmlWriter {
   void VrmlOnly(std::string_view text) {
     if (!xml_) Put(text);
   }
-  bool IsXml() const { return xml_; }
 
   void Bool(bool value) { Put(xml_ ? (value ? "true" : "false") : (value ? "TRUE" : "FALSE")); }
   // The brackets and separators of a list value: "[1,2]" in VRML, "1 2" in
@@ -182,6 +175,12 @@ class VrmlWriter {
   void MakeRoom(std::size_t length);
   void PutLarge(std::string_view text);
   void PutLines(std::string_view text, const char* where);
+  // Text a caller handed in (a raw node text, a node type): a document
+  // applies its line rules to it.
+  void PutCallerText(std::string_view text, const char* where) {
+    if (document_) return PutLines(text, where);
+    Put(text);
+  }
   void NotFinite(double value, std::size_t (*write)(char*, double, char, int));
   [[noreturn]] void RefuseNul(const char* where) const;
   std::string Where() const;

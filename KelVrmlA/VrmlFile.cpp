@@ -1,7 +1,5 @@
 #include "KelVrmlA/VrmlFile.h"
 
-#include <cstring>
-
 #include "KelVrmlA/VrmlBindable.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlGrouping.h"

@@ -180,9 +180,7 @@ class TKelVRMLMFObjects : public TKelVRMLMFType1<Item*> {
       free_.pop_back();
       *item = value;
     } else {
-      item = new (Room(1)) Item(value);
-      ++next_;
-      --room_;
+      item = new (Claim(1)) Item(value);
     }
     return this->Append(item);
   }
@@ -195,13 +193,11 @@ class TKelVRMLMFObjects : public TKelVRMLMFType1<Item*> {
     const std::size_t count = components.size() / 3;
     const int first = this->Count();
     this->ReserveMore(count);
-    Item* item = Room(count);
+    Item* item = Claim(count);
     for (std::size_t i = 0; i < count; ++i, ++item) {
       const double* c = &components[3 * i];
       this->Append(new (item) Item(make(c[0], c[1], c[2])));
     }
-    next_ += count;
-    room_ -= count;
     return first;
   }
 
@@ -219,6 +215,13 @@ class TKelVRMLMFObjects : public TKelVRMLMFType1<Item*> {
       room_ = size;
     }
     return next_;
+  }
+  // Room for `count` items, taken for them.
+  Item* Claim(std::size_t count) {
+    Item* items = Room(count);
+    next_ += count;
+    room_ -= count;
+    return items;
   }
 
   void FreeItem(Item*& item) override { free_.push_back(item); }

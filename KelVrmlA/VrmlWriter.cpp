@@ -230,10 +230,14 @@ void VrmlWriter::RefuseNul(const char* where) const {
   throw EKelVrmlError("Cannot write a NUL character in " + (where != nullptr ? std::string(where) : Where()));
 }
 
-void VrmlWriter::WriteDef(const TKelVrmlSFNode& node) {
-  if (node.DefName.empty()) return;
+void VrmlWriter::CheckDefName(const TKelVrmlSFNode& node) const {
   if (document_ && !IsVrmlName(node.DefName))
     throw EKelVrmlError("Not a VRML name: '" + node.DefName + "' (DEF of " + node.NodeType + ")");
+}
+
+void VrmlWriter::WriteDef(const TKelVrmlSFNode& node) {
+  if (node.DefName.empty()) return;
+  CheckDefName(node);
   Put("DEF ");
   Put(node.DefName);
   Put(' ');
@@ -397,12 +401,16 @@ void VrmlWriter::XmlUse(const TKelVrmlSFNode& node, std::string_view container) 
   Put(" USE='");
   for (char c : name) XmlChar(c);
   Put('\'');
-  if (container != DefaultContainer(type->second)) {
-    Put(" containerField='");
-    Put(container);
-    Put('\'');
-  }
+  XmlContainerField(type->second, container);
   Put("/>");
+}
+
+// Only where the field differs from X3D's default for the type.
+void VrmlWriter::XmlContainerField(std::string_view type, std::string_view container) {
+  if (container == DefaultContainer(type)) return;
+  Put(" containerField='");
+  Put(container);
+  Put('\'');
 }
 
 // An element: the node's plain fields are its attributes, its node fields
@@ -415,18 +423,13 @@ void VrmlWriter::XmlEnter(const TKelVrmlSFNode& node, std::string_view container
   Put('<');
   Put(node.NodeType);
   if (!node.DefName.empty()) {
-    if (!IsVrmlName(node.DefName))
-      throw EKelVrmlError("Not a VRML name: '" + node.DefName + "' (DEF of " + node.NodeType + ")");
+    CheckDefName(node);
     Put(" DEF='");
     for (char c : node.DefName) XmlChar(c);
     Put('\'');
     defTypes_[node.DefName] = node.NodeType;
   }
-  if (container != DefaultContainer(node.NodeType)) {
-    Put(" containerField='");
-    Put(container);
-    Put('\'');
-  }
+  XmlContainerField(node.NodeType, container);
   const TKelVrmlSFNode* const savedNode = node_;
   const std::string_view savedField = field_;
   std::vector<DeferredNode>* const savedDeferred = deferred_;

@@ -188,6 +188,7 @@ class VrmlWriter {
 
   void Enter(const TKelVrmlSFNode& node, std::string_view container);
   void WriteLeaf(const TKelVrmlSFNode& node);
+  void CheckDefName(const TKelVrmlSFNode& node) const;
   void WriteDef(const TKelVrmlSFNode& node);
   void Run(std::size_t base);
 
@@ -198,6 +199,7 @@ class VrmlWriter {
   void XmlIndent();
   void XmlNewLine();
   void XmlEndTag(std::string_view type);
+  void XmlContainerField(std::string_view type, std::string_view container);
   void DeferNode(std::string_view literal, const TKelVrmlSFNode& node);
 
   std::string ownText_;

@@ -271,22 +271,9 @@ int DifferingPixels(const std::string& pngPath, const std::string& otherPngPath)
 }
 
 ConvertResult ConvertWithTovrmlx3d(const std::string& scenePath, bool keepOutput) {
-  ConvertResult result;
-  TemporaryFolder home;
-  if (!home.Valid()) {
-    result.errorOutput = "cannot create a temporary HOME";
-    return result;
-  }
-  const fs::path stderrFile = home.Path() / "stderr.txt";
-  const fs::path stdoutFile = keepOutput ? home.Path() / "converted.x3dv" : fs::path("/dev/null");
-  const ProcessOutcome run =
-      RunProcess({"tovrmlx3d", fs::absolute(scenePath).string(), "--encoding", "classic"},
-                 EnvironmentWithHome(home.Path()), stdoutFile, stderrFile);
-  result.exitStatus = run.exitStatus;
-  result.timedOut = run.timedOut;
-  result.errorOutput = run.spawnError.empty() ? ReadWholeFile(stderrFile) : run.spawnError;
-  if (keepOutput) result.output = ReadWholeFile(stdoutFile);
-  return result;
+  ToolRun run = RunTool({"tovrmlx3d", fs::absolute(scenePath).string(), "--encoding", "classic"});
+  return ConvertResult{run.exitStatus, run.timedOut, std::move(run.errorOutput),
+                       keepOutput ? std::move(run.output) : std::string()};
 }
 
 }  // namespace vrml_independent

@@ -24,35 +24,31 @@ inline std::string SceneText(int id) {
   return file.GetText(options);
 }
 
+// The pieces of text between separators; a separator at the end starts no
+// piece.
+inline std::vector<std::string> Split(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  while (!text.empty()) {
+    const auto end = text.find(separator);
+    pieces.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + separator.size());
+  }
+  return pieces;
+}
+
 // The lines of a text whose every line ends with CR LF; a last line
 // without its CR LF is kept as it is.
-inline std::vector<std::string> Lines(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    const auto end = text.find("\r\n");
-    lines.emplace_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 2);
-  }
-  return lines;
-}
+inline std::vector<std::string> Lines(std::string_view text) { return Split(text, "\r\n"); }
 
 // The comma-separated items of the bracketed list that starts right after
 // the first occurrence of `marker` (which ends with "["). Empty when the
 // marker is missing.
 inline std::vector<std::string> ListAfter(std::string_view line, std::string_view marker) {
-  std::vector<std::string> items;
   const auto at = line.find(marker);
-  if (at == std::string_view::npos) return items;
-  std::string_view rest = line.substr(at + marker.size());
-  rest = rest.substr(0, rest.find(']'));
-  while (!rest.empty()) {
-    const auto comma = rest.find(',');
-    items.emplace_back(rest.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  return items;
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = line.substr(at + marker.size());
+  return Split(rest.substr(0, rest.find(']')), ",");
 }
 
 inline int CountOf(std::string_view text, std::string_view piece) {

@@ -126,7 +126,8 @@ class ClassicEncoder final : public Encoder {
 
   void Close(const TKelVrmlMFNode& group, bool wholeNode) override {
     --depth_;
-    Break();
+    // Indented, an empty list stays on its line: "children []".
+    if (indent_ == 0 || group.ChildCount() > 0) Break();
     out_.Put(']');
     if (!wholeNode) return;
     group.DescribeFields(*this);

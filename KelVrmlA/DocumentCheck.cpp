@@ -17,18 +17,6 @@
 
 namespace KelVrmlA {
 
-std::unique_ptr<Encoder> MakeClassicEncoder(TextOutput& out, const TVrmlWriteOptions& options);
-std::unique_ptr<Encoder> MakeXmlEncoder(TextOutput& out, const TVrmlWriteOptions& options);
-
-std::unique_ptr<Encoder> Encoder::Make(TextOutput& out, const TVrmlWriteOptions& options) {
-  switch (options.Encoding) {
-    case TVrmlEncoding::Vrml2:
-    case TVrmlEncoding::X3dClassic: return MakeClassicEncoder(out, options);
-    case TVrmlEncoding::X3dXml: return MakeXmlEncoder(out, options);
-  }
-  throw EKelVrmlError("Not an encoding: " + std::to_string(static_cast<int>(options.Encoding)));
-}
-
 namespace {
 
 class DocumentCheck final : public NodeWalk {
@@ -187,28 +175,10 @@ class DocumentCheck final : public NodeWalk {
 }  // namespace
 
 void CheckDocument(RootNodes roots, const TVrmlWriteOptions& options) {
-  switch (options.Encoding) {
-    case TVrmlEncoding::Vrml2:
-    case TVrmlEncoding::X3dClassic:
-    case TVrmlEncoding::X3dXml: break;
-    default: throw EKelVrmlError("Not an encoding: " + std::to_string(static_cast<int>(options.Encoding)));
-  }
+  CheckEncoding(options.Encoding);
   DocumentCheck check(options);
   if (options.Indent <= 0) check.LineBreak(options.LineBreak);
   for (const auto& root : roots) check.Walk(*root);
-}
-
-void WriteCheckedDocument(RootNodes roots, TVrmlSink& sink, const TVrmlWriteOptions& options) {
-  TextOutput out = TextOutput::Document(sink, options.Precision);
-  const std::unique_ptr<Encoder> encoder = Encoder::Make(out, options);
-  encoder->BeginDocument();
-  for (const auto& root : roots) {
-    out.BeginLines();
-    encoder->Walk(*root);
-    out.EndLines();
-  }
-  encoder->EndDocument();
-  out.Flush();
 }
 
 }  // namespace KelVrmlA

@@ -34,6 +34,11 @@ class Encoder : public NodeWalk {
   bool valuesOnly_ = false;
 };
 
+// Throws EKelVrmlError for a value outside TVrmlEncoding.
+void CheckEncoding(TVrmlEncoding encoding);
+std::unique_ptr<Encoder> MakeClassicEncoder(TextOutput& out, const TVrmlWriteOptions& options);
+std::unique_ptr<Encoder> MakeXmlEncoder(TextOutput& out, const TVrmlWriteOptions& options);
+
 // Throws what writing the document with these options would refuse.
 void CheckDocument(RootNodes roots, const TVrmlWriteOptions& options);
 // Writes a document that CheckDocument has passed.

@@ -4,18 +4,19 @@
 
 #include <algorithm>
 
-#include "Encoders.h"
-#include "KelVrmlA/VrmlValues.h"
-#include "ListAccess.h"
+#include "TextEncoder.h"
 
 namespace KelVrmlA {
 
 namespace {
 
-class ClassicEncoder final : public Encoder {
+class ClassicEncoder final : public TextEncoder {
  public:
   ClassicEncoder(TextOutput& out, const TVrmlWriteOptions& options)
-      : out_(out), lineBreak_(options.LineBreak), indent_(std::max(options.Indent, 0)), x3d_(options.Encoding == TVrmlEncoding::X3dClassic) {}
+      : TextEncoder(out, ListForm{"[", ',', "]"}),
+        lineBreak_(options.LineBreak),
+        indent_(std::max(options.Indent, 0)),
+        x3d_(options.Encoding == TVrmlEncoding::X3dClassic) {}
 
   void BeginDocument() override {
     Line(x3d_ ? "#X3D V3.3 utf8" : "#VRML V2.0 utf8", true);
@@ -30,14 +31,6 @@ class ClassicEncoder final : public Encoder {
   void Bool(std::string_view name, bool value) override {
     Lead(name);
     out_.Put(value ? "TRUE" : "FALSE");
-  }
-  void Int32(std::string_view name, std::int32_t value) override {
-    Lead(name);
-    out_.Int(value);
-  }
-  void Float(std::string_view name, double value, TVrmlNumberForm form) override {
-    Lead(name);
-    out_.Number(value, form == TVrmlNumberForm::Short);
   }
   void String(std::string_view name, std::string_view text) override {
     Lead(name);
@@ -55,36 +48,6 @@ class ClassicEncoder final : public Encoder {
       Quoted(item);
     }
     out_.Put(']');
-  }
-  void Vec3(std::string_view name, const TKelVrmlSFVec3F& value, TVrmlNumberForm form) override {
-    Lead(name);
-    Triple(value.X, value.Y, value.Z, form == TVrmlNumberForm::Short);
-  }
-  void Rotation(std::string_view name, const TKelVRMLSFRotation& value) override {
-    Lead(name);
-    Triple(value.X(), value.Y(), value.Z(), false);
-    out_.Put(' ');
-    out_.Plain(value.Angle);
-  }
-  void Color(std::string_view name, const TKelVRMLSFColor& value) override {
-    Lead(name);
-    Triple(value.Red(), value.Green(), value.Blue(), true);
-  }
-  void Int32s(std::string_view name, const TKelVRMLMFInt32& list) override {
-    Lead(name);
-    Items(list.Values(), [this](std::int32_t item) { out_.Int(item); });
-  }
-  void Floats(std::string_view name, const TKelVRMLMFFloat& list) override {
-    Lead(name);
-    Items(list.Values(), [this](double item) { out_.Short(item); });
-  }
-  void Colors(std::string_view name, const TKelVRMLMFColor& list) override {
-    Lead(name);
-    Triples(list);
-  }
-  void Vec3s(std::string_view name, const TKelVrmlMFVec3F& list) override {
-    Lead(name);
-    Triples(list);
   }
   void Node(std::string_view name, const TKelVrmlSFNode& node) override {
     Lead(name);
@@ -176,8 +139,8 @@ class ClassicEncoder final : public Encoder {
     for (int i = 0; i < depth_ * indent_; ++i) out_.Put(' ');
   }
 
-  // What stands in front of a field's value: " name " in the compact layout.
-  void Lead(std::string_view name) {
+  // " name " in the compact layout.
+  void Lead(std::string_view name) override {
     if (valuesOnly_) return;
     ++fields_;
     if (row_ == Row::Next) {
@@ -222,37 +185,6 @@ class ClassicEncoder final : public Encoder {
     out_.Put('"');
   }
 
-  void Triple(double a, double b, double c, bool shortForm) {
-    out_.Number(a, shortForm);
-    out_.Put(' ');
-    out_.Number(b, shortForm);
-    out_.Put(' ');
-    out_.Number(c, shortForm);
-  }
-
-  template <class Number, class WriteItem>
-  void Items(std::span<const Number> items, WriteItem writeItem) {
-    out_.Put('[');
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (i != 0) out_.Put(',');
-      writeItem(items[i]);
-    }
-    out_.Put(']');
-  }
-
-  template <class List>
-  void Triples(const List& list) {
-    out_.Put('[');
-    bool first = true;
-    TVrmlListAccess::ForEach(list, [&](double a, double b, double c) {
-      if (!first) out_.Put(',');
-      first = false;
-      Triple(a, b, c, true);
-    });
-    out_.Put(']');
-  }
-
-  TextOutput& out_;
   const std::string lineBreak_;
   const int indent_;
   const bool x3d_;

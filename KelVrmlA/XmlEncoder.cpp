@@ -6,10 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Encoders.h"
 #include "KelVrmlA/VrmlErrors.h"
-#include "KelVrmlA/VrmlValues.h"
-#include "ListAccess.h"
+#include "TextEncoder.h"
 #include "UsedName.h"
 
 namespace KelVrmlA {
@@ -32,10 +30,10 @@ std::string_view DefaultContainer(std::string_view type) {
   return "children";
 }
 
-class XmlEncoder final : public Encoder {
+class XmlEncoder final : public TextEncoder {
  public:
   XmlEncoder(TextOutput& out, const TVrmlWriteOptions& options)
-      : out_(out), lineBreak_(options.LineBreak), indent_(std::max(options.Indent, 0)) {}
+      : TextEncoder(out, ListForm{"", ' ', ""}), lineBreak_(options.LineBreak), indent_(std::max(options.Indent, 0)) {}
 
   void BeginDocument() override {
     Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -49,23 +47,15 @@ class XmlEncoder final : public Encoder {
   void Children(const TKelVrmlMFNode& group) override { WalkChildren(group); }
 
   void Bool(std::string_view name, bool value) override {
-    Attribute(name);
+    Lead(name);
     out_.Put(value ? "true" : "false");
   }
-  void Int32(std::string_view name, std::int32_t value) override {
-    Attribute(name);
-    out_.Int(value);
-  }
-  void Float(std::string_view name, double value, TVrmlNumberForm form) override {
-    Attribute(name);
-    out_.Number(value, form == TVrmlNumberForm::Short);
-  }
   void String(std::string_view name, std::string_view text) override {
-    Attribute(name);
+    Lead(name);
     Chars(text);
   }
   void Strings(std::string_view name, std::span<const std::string> items, TVrmlStringsForm form) override {
-    Attribute(name);
+    Lead(name);
     bool first = true;
     for (const std::string& item : items) {
       if (form == TVrmlStringsForm::List && item.empty()) continue;
@@ -81,36 +71,6 @@ class XmlEncoder final : public Encoder {
       out_.Put('"');
       if (form == TVrmlStringsForm::Single) break;
     }
-  }
-  void Vec3(std::string_view name, const TKelVrmlSFVec3F& value, TVrmlNumberForm form) override {
-    Attribute(name);
-    Triple(value.X, value.Y, value.Z, form == TVrmlNumberForm::Short);
-  }
-  void Rotation(std::string_view name, const TKelVRMLSFRotation& value) override {
-    Attribute(name);
-    Triple(value.X(), value.Y(), value.Z(), false);
-    out_.Put(' ');
-    out_.Plain(value.Angle);
-  }
-  void Color(std::string_view name, const TKelVRMLSFColor& value) override {
-    Attribute(name);
-    Triple(value.Red(), value.Green(), value.Blue(), true);
-  }
-  void Int32s(std::string_view name, const TKelVRMLMFInt32& list) override {
-    Attribute(name);
-    Items(list.Values(), [this](std::int32_t item) { out_.Int(item); });
-  }
-  void Floats(std::string_view name, const TKelVRMLMFFloat& list) override {
-    Attribute(name);
-    Items(list.Values(), [this](double item) { out_.Short(item); });
-  }
-  void Colors(std::string_view name, const TKelVRMLMFColor& list) override {
-    Attribute(name);
-    Triples(list);
-  }
-  void Vec3s(std::string_view name, const TKelVrmlMFVec3F& list) override {
-    Attribute(name);
-    Triples(list);
   }
   void Node(std::string_view name, const TKelVrmlSFNode& node) override {
     if (deferred_ != nullptr) return deferred_->push_back(Deferred{name, &node});
@@ -201,7 +161,8 @@ class XmlEncoder final : public Encoder {
     out_.Put('\'');
   }
 
-  void Attribute(std::string_view name) {
+  // The field's attribute.
+  void Lead(std::string_view name) override {
     if (valuesOnly_) return;
     if (attributeOpen_) out_.Put('\'');
     out_.Put(' ');
@@ -255,31 +216,6 @@ class XmlEncoder final : public Encoder {
     out_.Put('>');
   }
 
-  void Triple(double a, double b, double c, bool shortForm) {
-    out_.Number(a, shortForm);
-    out_.Put(' ');
-    out_.Number(b, shortForm);
-    out_.Put(' ');
-    out_.Number(c, shortForm);
-  }
-  template <class Number, class WriteItem>
-  void Items(std::span<const Number> items, WriteItem writeItem) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (i != 0) out_.Put(' ');
-      writeItem(items[i]);
-    }
-  }
-  template <class List>
-  void Triples(const List& list) {
-    bool first = true;
-    TVrmlListAccess::ForEach(list, [&](double a, double b, double c) {
-      if (!first) out_.Put(' ');
-      first = false;
-      Triple(a, b, c, true);
-    });
-  }
-
-  TextOutput& out_;
   const std::string lineBreak_;
   const int indent_;
   int depth_ = 0;

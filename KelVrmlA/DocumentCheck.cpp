@@ -28,7 +28,8 @@ class DocumentCheck final : public NodeWalk {
     CheckText(text, "the line break");
     // Between elements XML can hold white space only.
     if (xml_ && text.find_first_not_of(" \t\r\n") != std::string_view::npos)
-      throw EKelVrmlError("Cannot write the line break in X3D XML: only blanks, tabs and line ends stand between elements");
+      throw EKelVrmlError(
+          "Cannot write the line break in X3D XML: only blanks, tabs and line ends stand between elements");
   }
 
   void Bool(std::string_view, bool) override {}

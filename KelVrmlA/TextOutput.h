@@ -34,8 +34,12 @@ class TextOutput {
     *Room(1) = c;
     ++used_;
   }
-  void Plain(double value) { used_ += detail::WritePlain(Room(detail::kMaxNumberLength), value, separator_, precision_); }
-  void Short(double value) { used_ += detail::WriteShort(Room(detail::kMaxNumberLength), value, separator_, precision_); }
+  void Plain(double value) {
+    used_ += detail::WritePlain(Room(detail::kMaxNumberLength), value, separator_, precision_);
+  }
+  void Short(double value) {
+    used_ += detail::WriteShort(Room(detail::kMaxNumberLength), value, separator_, precision_);
+  }
   void Number(double value, bool shortForm) { shortForm ? Short(value) : Plain(value); }
   void Int(std::int32_t value) { used_ += detail::WriteInt(Room(detail::kMaxNumberLength), value); }
 

@@ -125,10 +125,11 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // filling them does not fault page by page.
 void* AllocateNumbers(std::size_t bytes) {
   if (bytes >= kHugePage) {
-    const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    void* memory = std::aligned_alloc(kHugePage, rounded);
-    if (memory == nullptr) throw std::bad_alloc();
-    madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: failing changes nothing
+    // Exactly the size asked for: a partly used last huge page would cost
+    // up to 2 MiB for nothing, so the tail stays in small pages.
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kHugePage, bytes) != 0) throw std::bad_alloc();
+    madvise(memory, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint: failing changes nothing
     return memory;
   }
   void* memory = std::malloc(bytes);

@@ -63,6 +63,25 @@ TEST(Borrow, WritesWhatACopyWouldAndSeesLaterChanges) {
   EXPECT_EQ(colors[3], 0);
 }
 
+TEST(Borrow, AddingToALargeBorrowedArrayCopiesItWhole) {
+  std::vector<double> values(30000, 0.5);
+  std::vector<std::int32_t> indices(30000, 7);
+  TKelVRMLMFFloat floats;
+  TKelVRMLMFInt32 ints;
+  TKelVrmlMFVec3F points;
+  floats.Borrow(values);
+  ints.Borrow(indices);
+  points.Borrow(values);
+  floats.Add(1);
+  ints.AddRange(std::vector<std::int32_t>(100, 1));
+  points.Add(1, 2, 3);
+  EXPECT_EQ(floats.Count(), 30001);
+  EXPECT_EQ(floats.GetItem(30000), 1);
+  EXPECT_EQ(ints.Count(), 30100);
+  EXPECT_EQ(points.Count(), 10001);
+  EXPECT_EQ(points.ValueAt(10000).Z, 3);
+}
+
 TEST(Borrow, AnOwnerIsKeptAliveWhileTheListUsesTheArray) {
   auto array = std::make_shared<std::vector<double>>(std::vector<double>{1, 2, 3});
   const std::weak_ptr<std::vector<double>> watch = array;

@@ -91,7 +91,8 @@ class TVrmlNumberArray {
   // Room for `count` more numbers at the end, counted in the size; a
   // borrowed array is copied first.
   Number* Append(std::size_t count) {
-    if (capacity_ - size_ < count) [[unlikely]]
+    // A borrowed array has no capacity: it is always copied first.
+    if (size_ + count > capacity_) [[unlikely]]
       Grow(count);
     Number* room = Own() + size_;
     size_ += count;

@@ -165,7 +165,7 @@ TEST_P(EncodingRefuses, WhatItsReadersReject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckedWrites, EncodingRefuses, testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CheckedWrites, EachEncodingKeepsWhatItsReadersAccept) {
   // X3D's keywords are ordinary names in VRML 2.0, and XML names may be

@@ -132,6 +132,12 @@ class Place {
   std::vector<pid_t> holders_;
 };
 
+// Takes the user's ids, as setpriv would.
+bool Become(const User& user) {
+  return ::setgroups(user.groups.size(), user.groups.data()) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0 &&
+         ::setresuid(user.uid, user.uid, user.uid) == 0;
+}
+
 // A save as `user` in a child process, with $TMPDIR in the test's file
 // system; what it threw, or "" when it saved.
 std::string SaveAs(const User& user, const std::string& path, Text text, const std::string& temporaryFolder) {
@@ -142,8 +148,7 @@ std::string SaveAs(const User& user, const std::string& path, Text text, const s
     ::close(message[0]);
     ::alarm(20);  // a FIFO opened by mistake would wait for ever
     std::string what;
-    if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0 ||
-        ::setresuid(user.uid, user.uid, user.uid) != 0 || ::setenv("TMPDIR", temporaryFolder.c_str(), 1) != 0) {
+    if (!Become(user) || ::setenv("TMPDIR", temporaryFolder.c_str(), 1) != 0) {
       what = std::string("<cannot become the user: ") + std::strerror(errno) + ">";
     } else {
       try {
@@ -329,25 +334,35 @@ const UserCase kUserCases[] = {
      Text::Big, kFull, "locked/scene.wrl", After::Old, kNobody.uid, kNobody.gid, 0644},
 };
 
-// The test process moves into a mount namespace of its own, once; the
-// reason when it cannot.
-std::string EnterPrivateMountNamespace() {
-  static const std::string failure = [] {
-    if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+bool CanBecome(const User& user) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(Become(user) ? 0 : 1);
+  int status = 1;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Why the cases cannot run here, or "". The test process moves into a mount
+// namespace of its own, once.
+std::string WhyNotHere() {
+  static const std::string reason = []() -> std::string {
+    if (::geteuid() != 0) return "needs root to save as other users";
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("no mount namespace of its own: ") + std::strerror(errno);
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return std::string("making mounts private: ") + std::strerror(errno);
-    return std::string();
+      return std::string("cannot make its mounts private: ") + std::strerror(errno);
+    for (const User* user : {&kNobody, &kThird})
+      if (!CanBecome(*user)) return "cannot switch to user " + std::to_string(user->uid);
+    return {};
   }();
-  return failure;
+  return reason;
 }
 
 class SaveAsUser : public testing::TestWithParam<UserCase> {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to save as other users";
-    if (const std::string failure = EnterPrivateMountNamespace(); !failure.empty())
-      GTEST_SKIP() << "no mount namespace of its own: " << failure;
-    ASSERT_EQ(::mount("kelvrml", folder_.Path().c_str(), "tmpfs", 0, "size=32m,mode=0755"), 0) << std::strerror(errno);
+    if (const std::string reason = WhyNotHere(); !reason.empty()) GTEST_SKIP() << reason;
+    if (::mount("kelvrml", folder_.Path().c_str(), "tmpfs", 0, "size=32m,mode=0755") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
     mounted_ = true;
   }
   void TearDown() override {

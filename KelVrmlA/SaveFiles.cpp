@@ -97,8 +97,9 @@ TemporaryFile::TemporaryFile(int folder, const std::string& targetName, mode_t m
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowCannotCreate(path_, errno);
   }
-  while (!CreateNamed(mode)) {
-  }
+  // Taken for a leftover again and again only if something is badly wrong.
+  for (int attempt = 0; !CreateNamed(mode); ++attempt)
+    if (attempt == 100) ThrowCannotCreate(path_, EAGAIN);
 }
 
 TemporaryFile::~TemporaryFile() {
@@ -121,7 +122,10 @@ bool TemporaryFile::CreateNamed(mode_t mode) {
     file_ = FileDescriptor(::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   } while (!file_.IsOpen() && errno == EEXIST);
   if (!file_.IsOpen()) ThrowCannotCreate(path_, errno);
-  if (::flock(file_.Get(), LOCK_EX | LOCK_NB) != 0 || !NameHolds(folder_, name, file_.Get())) return false;
+  // Where the file system has no locks, none are taken, here or by
+  // RemoveLeftovers, which then removes nothing.
+  if (::flock(file_.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+  if (!NameHolds(folder_, name, file_.Get())) return false;
   name_ = std::move(name);
   return true;
 }

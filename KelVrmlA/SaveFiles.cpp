@@ -193,7 +193,8 @@ void RemoveLeftovers(int folder, const std::string& targetName) {
   ::closedir(entries);
 
   for (const std::string& name : candidates) {
-    const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const FileDescriptor file(::openat(folder, name.c_str(), flags));
     struct stat status {};
     if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0) continue;
     if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) continue;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
 #include "SaveFiles.h"
 #include "SaveTarget.h"
@@ -27,7 +29,8 @@ enum class Sync { ToDisk, No };
 FileDescriptor OpenTarget(const SaveTarget& target, int flags, const std::string& path) {
   // Only a link in /proc is followed here, and that by the kernel.
   const int noLink = target.throughProc ? 0 : O_NOFOLLOW;
-  FileDescriptor file(::openat(target.folder.Get(), target.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | noLink | flags));
+  flags |= O_WRONLY | O_NOCTTY | O_CLOEXEC | noLink;
+  FileDescriptor file(::openat(target.folder.Get(), target.name.c_str(), flags));
   if (!file.IsOpen()) ThrowCannotCreate(path, errno);
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) ThrowCannotWrite(path, errno);

@@ -13,12 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,7 +65,8 @@ enum class Text { Document, Big, Refused };
 
 void WriteText(TVrmlSink& sink, Text kind) {
   const std::string text = kind == Text::Big ? BigDocument() : Document();
-  for (std::size_t at = 0; at < text.size(); at += 65536) sink.Write(text.data() + at, std::min<std::size_t>(65536, text.size() - at));
+  for (std::size_t at = 0; at < text.size(); at += 65536)
+    sink.Write(text.data() + at, std::min<std::size_t>(65536, text.size() - at));
   if (kind == Text::Refused) throw KelVrmlA::EKelVrmlError("Cannot write NaN in Transform.translation");
 }
 
@@ -163,7 +164,8 @@ std::string SaveAs(const User& user, const std::string& path, Text text, const s
   ::close(message[1]);
   std::string what;
   char buffer[512];
-  for (ssize_t got; (got = ::read(message[0], buffer, sizeof buffer)) > 0;) what.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(message[0], buffer, sizeof buffer)) > 0;)
+    what.append(buffer, static_cast<std::size_t>(got));
   ::close(message[0]);
   int status = 0;
   ::waitpid(saver, &status, 0);

@@ -1,266 +1,154 @@
 #include "KelVrmlA/VrmlSave.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <random>
-#include <utility>
+#include <cstdint>
+#include <string>
 
-#include "KelVrmlA/VrmlErrors.h"
 #include "SaveFileWithoutSync.h"
+#include "SaveFiles.h"
+#include "SaveTarget.h"
 
 namespace KelVrmlA {
 
 namespace {
 
+using detail::FileDescriptor;
+using detail::FileSink;
+using detail::SaveTarget;
+using detail::StagedText;
+using detail::ThrowCannotCreate;
+using detail::ThrowCannotWrite;
+
 enum class Sync { ToDisk, No };
 
-[[noreturn]] void ThrowCannotCreate(const std::string& path, int error) {
-  throw EFileError("Cannot create file " + path + ": " + std::strerror(error));
-}
-
-[[noreturn]] void ThrowCannotWrite(const std::string& path, int error) {
-  throw EFileError("Cannot write file " + path + ": " + std::strerror(error));
-}
-
-// Owns one open file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  FileDescriptor(FileDescriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    std::swap(descriptor_, other.descriptor_);
-    return *this;
-  }
-
-  int Get() const { return descriptor_; }
-  bool IsOpen() const { return descriptor_ >= 0; }
-  // Closes now; returns the error of a failed close, or 0. EINTR still closes
-  // on Linux, and a retry could close someone else's descriptor.
-  int Close() {
-    const int result = ::close(std::exchange(descriptor_, -1));
-    return result == 0 || errno == EINTR ? 0 : errno;
-  }
-
- private:
-  int descriptor_;
-};
-
-// Streams into an open file; the first failed write stops the save.
-class FileSink : public TVrmlSink {
- public:
-  FileSink(int file, const std::string& path) : file_(file), path_(path) {}
-  void Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const ssize_t written = ::write(file_, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        ThrowCannotWrite(path_, errno);
-      }
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-  }
-
- private:
-  int file_;
-  const std::string& path_;
-};
-
-// Where a save goes once symbolic links are followed.
-struct Target {
-  std::string path;
-  bool exists = false;
-  bool inPlace = false;  // written into as it is, never replaced
-  int ownDescriptor = -1;  // this process's descriptor that the path names
+// Opens what the target names for writing, and makes sure it is still the
+// file that was checked.
+FileDescriptor OpenTarget(const SaveTarget& target, int flags, const std::string& path) {
+  // Only a link in /proc is followed here, and that by the kernel.
+  const int noLink = target.throughProc ? 0 : O_NOFOLLOW;
+  flags |= O_WRONLY | O_NOCTTY | O_CLOEXEC | noLink;
+  FileDescriptor file(::openat(target.folder.Get(), target.name.c_str(), flags));
+  if (!file.IsOpen()) ThrowCannotCreate(path, errno);
   struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) ThrowCannotWrite(path, errno);
+  if (status.st_dev != target.status.st_dev || status.st_ino != target.status.st_ino) ThrowCannotCreate(path, EAGAIN);
+  return file;
+}
+
+// The new text goes into a new file beside the old one, which takes the old
+// name only once it is complete and on disk.
+void ReplaceFile(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write,
+                 Sync sync) {
+  // A folder the caller may write but not read can be neither synced nor
+  // searched for what killed saves left.
+  const FileDescriptor readable(::openat(target.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int folder = readable.IsOpen() ? readable.Get() : target.folder.Get();
+  detail::RemoveLeftovers(folder, target.name);
+  // Private while it is written; the old file's mode comes at the end.
+  detail::TemporaryFile file(folder, target.name, target.exists ? 0600 : 0666, path);
+  FileSink sink(file.Descriptor(), path);
+  write(sink);
+  if (target.exists) file.TakeOwnerAndMode(target.status);
+  if (sync == Sync::ToDisk) file.SyncToDisk();
+  file.Replace(target.name);
+  // The rename itself is only durable once the folder is.
+  if (sync == Sync::ToDisk && readable.IsOpen() && ::fsync(readable.Get()) != 0) ThrowCannotWrite(path, errno);
+}
+
+// A regular file that cannot be replaced keeps its old text until the new
+// one is complete and the disk has room for it; only then is it overwritten
+// from its start and cut to the new size.
+void RewriteFile(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write,
+                 Sync sync) {
+  StagedText text(target.name, path);
+  write(text);
+  // O_NONBLOCK: a FIFO put in the file's place fails instead of waiting.
+  const FileDescriptor file = OpenTarget(target, O_NONBLOCK, path);
+  detail::ReserveSpace(file.Get(), 0, text.Size(), static_cast<std::uint64_t>(target.status.st_size), path);
+  FileSink sink(file.Get(), path);
+  text.CopyTo(sink);
+  if (::ftruncate(file.Get(), static_cast<off_t>(text.Size())) != 0) ThrowCannotWrite(path, errno);
+  if (sync == Sync::ToDisk && ::fsync(file.Get()) != 0) ThrowCannotWrite(path, errno);
+}
+
+// A regular file this process has open (/dev/stdout redirected to a file):
+// the complete text goes in at the descriptor's offset, after what the
+// process wrote there already.
+void WriteAtOffset(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write) {
+  StagedText text(target.name, path);
+  write(text);
+  const int file = target.ownDescriptor;
+  struct stat status {};
+  if (::fstat(file, &status) != 0) ThrowCannotWrite(path, errno);
+  const int flags = ::fcntl(file, F_GETFL);
+  const off_t offset = flags >= 0 && (flags & O_APPEND) ? status.st_size : ::lseek(file, 0, SEEK_CUR);
+  if (offset < 0) ThrowCannotWrite(path, errno);
+  detail::ReserveSpace(file, static_cast<std::uint64_t>(offset), text.Size(),
+                       static_cast<std::uint64_t>(status.st_size), path);
+  FileSink sink(file, path);
+  text.CopyTo(sink);
+}
+
+// Opens the target at the first piece of text, so that a document refused
+// before it is written never opens a device or wakes a FIFO's reader.
+class OpenOnFirstWrite : public TVrmlSink {
+ public:
+  OpenOnFirstWrite(const SaveTarget& target, const std::string& path) : target_(target), path_(path) {}
+  void Write(const char* data, std::size_t size) override {
+    Open();
+    FileSink(file_.Get(), path_).Write(data, size);
+  }
+  void Finish() {
+    Open();
+    if (const int error = file_.Close()) ThrowCannotWrite(path_, error);
+  }
+
+ private:
+  void Open() {
+    if (!file_.IsOpen()) file_ = OpenTarget(target_, 0, path_);
+  }
+
+  const SaveTarget& target_;
+  const std::string& path_;
+  FileDescriptor file_;
 };
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool IsInProc(const std::string& path) {
-  struct statfs system {};
-  return ::statfs(FolderOf(path).c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
-}
-
-// The descriptor a link /proc/self/fd/N (or /dev/fd/N) stands for, or -1.
-int OwnDescriptorNamed(const std::string& link) {
-  char* folder = ::realpath(FolderOf(link).c_str(), nullptr);
-  const bool own = folder != nullptr && folder == "/proc/" + std::to_string(::getpid()) + "/fd";
-  std::free(folder);
-  const std::string name = link.substr(link.rfind('/') + 1);
-  if (!own || name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
-  return std::stoi(name);
-}
-
-// Follows symbolic links one at a time, so that a dangling link still names
-// the file to create. A link in /proc (where /dev/stdout leads) stands for a
-// file this process has open: it is not followed but marks the target as one
-// to write in place.
-Target FollowLinks(const std::string& path) {
-  Target target{path};
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat status {};
-    if (::lstat(target.path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
-    if (IsInProc(target.path)) {
-      target.inPlace = true;
-      target.ownDescriptor = OwnDescriptorNamed(target.path);
-      break;
-    }
-    std::string leadsTo(PATH_MAX, '\0');
-    const ssize_t size = ::readlink(target.path.c_str(), leadsTo.data(), leadsTo.size());
-    if (size < 0) break;
-    leadsTo.resize(static_cast<std::size_t>(size));
-    const bool relative = !leadsTo.starts_with('/') && target.path.find('/') != std::string::npos;
-    target.path = relative ? target.path.substr(0, target.path.rfind('/') + 1) + leadsTo : leadsTo;
-  }
-  return target;
-}
-
-Target FindTarget(const std::string& path) {
-  Target target = FollowLinks(path);
-  if (::stat(path.c_str(), &target.status) == 0) {
-    if (S_ISDIR(target.status.st_mode)) ThrowCannotCreate(path, EISDIR);
-    target.exists = true;
-    if (!S_ISREG(target.status.st_mode)) target.inPlace = true;
-  } else if (errno != ENOENT) {
-    ThrowCannotCreate(path, errno);
-  }
-  return target;
-}
 
 // Devices, FIFOs and sockets are written as they are: replacing /dev/null
 // with a file would break the system, and a FIFO's reader waits on this one.
 // A path to one of this process's own descriptors (/dev/stdout) is written
 // through that descriptor, so that the text goes where the process's other
-// output goes: at its offset, after what it has written already.
-void WriteInPlace(const std::string& path, const Target& target, TVrmlWriteCallback write) {
+// output goes.
+void Stream(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write) {
   if (target.ownDescriptor >= 0) {
     FileSink sink(target.ownDescriptor, path);
     write(sink);
     return;
   }
-  // A regular file open in another process is emptied first, as `>` would.
-  const int empty = S_ISREG(target.status.st_mode) ? O_TRUNC : 0;
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | empty));
-  if (!file.IsOpen()) ThrowCannotCreate(path, errno);
-  FileSink sink(file.Get(), path);
+  OpenOnFirstWrite sink(target, path);
   write(sink);
-  if (const int error = file.Close()) ThrowCannotWrite(path, error);
-}
-
-// The new content, beside the file it replaces. Where the file system allows
-// it the file has no name until it is complete, so that a killed save leaves
-// nothing; otherwise it has a short random name, removed again on failure.
-class TemporaryFile {
- public:
-  TemporaryFile(int folder, mode_t mode, const std::string& path)
-      : folder_(folder), path_(path), random_(std::random_device{}()), file_(-1) {
-    file_ = FileDescriptor(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (file_.IsOpen()) return;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowCannotCreate(path_, errno);
-    do {
-      name_ = RandomName();
-      file_ = FileDescriptor(::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    } while (!file_.IsOpen() && errno == EEXIST);
-    if (!file_.IsOpen()) {
-      name_.clear();
-      ThrowCannotCreate(path_, errno);
-    }
-  }
-  ~TemporaryFile() {
-    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  int Descriptor() const { return file_.Get(); }
-
-  // Owner first: changing it clears the set-user-ID bit that chmod then sets.
-  void TakeOwnerAndMode(const struct stat& old) {
-    if (::fchown(file_.Get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) ThrowCannotCreate(path_, errno);
-    if (::fchmod(file_.Get(), old.st_mode & 07777) != 0) ThrowCannotCreate(path_, errno);
-  }
-
-  void SyncToDisk() {
-    if (::fsync(file_.Get()) != 0) ThrowCannotWrite(path_, errno);
-  }
-
-  // Gives the file a name if it has none yet, closes it and renames it over
-  // `name`.
-  void Replace(const std::string& name) {
-    if (name_.empty()) GiveName();
-    if (const int error = file_.Close()) ThrowCannotWrite(path_, error);
-    if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) ThrowCannotCreate(path_, errno);
-    name_.clear();
-  }
-
- private:
-  std::string RandomName() {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
-    std::string name = ".kv";
-    for (int i = 0; i < 6; ++i) name += kLetters[letter(random_)];
-    return name;
-  }
-
-  // Links the unnamed file into the folder: through /proc, which any process
-  // may do, or by descriptor, which needs CAP_DAC_READ_SEARCH.
-  void GiveName() {
-    const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
-    for (;;) {
-      std::string name = RandomName();
-      int result = ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
-      if (result != 0 && errno == ENOENT) result = ::linkat(file_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH);
-      if (result == 0) {
-        name_ = std::move(name);
-        return;
-      }
-      if (errno != EEXIST) ThrowCannotCreate(path_, errno);
-    }
-  }
-
-  int folder_;
-  const std::string& path_;
-  std::mt19937 random_;
-  FileDescriptor file_;
-  std::string name_;  // empty while the file has no name of its own
-};
-
-void ReplaceFile(const std::string& path, const Target& target, TVrmlWriteCallback write,
-                 Sync sync) {
-  const std::string name = target.path.substr(target.path.rfind('/') + 1);
-  FileDescriptor folder(::open(FolderOf(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.IsOpen()) ThrowCannotCreate(path, errno);
-  TemporaryFile file(folder.Get(), target.exists ? target.status.st_mode & 0777 : 0666, path);
-  if (target.exists) file.TakeOwnerAndMode(target.status);
-  FileSink sink(file.Descriptor(), path);
-  write(sink);
-  if (sync == Sync::ToDisk) file.SyncToDisk();
-  file.Replace(name);
-  // The rename itself is only durable once the folder is.
-  if (sync == Sync::ToDisk && ::fsync(folder.Get()) != 0) ThrowCannotWrite(path, errno);
+  sink.Finish();
 }
 
 void Save(const std::string& path, TVrmlWriteCallback write, Sync sync) {
-  const Target target = FindTarget(path);
-  if (target.inPlace)
-    WriteInPlace(path, target, write);
-  else
-    ReplaceFile(path, target, write, sync);
+  const SaveTarget target = detail::FindSaveTarget(path);
+  switch (target.way) {
+    case SaveTarget::Way::Replace:
+      ReplaceFile(path, target, write, sync);
+      break;
+    case SaveTarget::Way::Rewrite:
+      RewriteFile(path, target, write, sync);
+      break;
+    case SaveTarget::Way::WriteAtOffset:
+      WriteAtOffset(path, target, write);
+      break;
+    case SaveTarget::Way::Stream:
+      Stream(path, target, write);
+      break;
+  }
 }
 
 }  // namespace

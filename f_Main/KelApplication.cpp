@@ -49,6 +49,8 @@ void TKelApplication::HandleException()
     throw;
   } catch (const EFCreateError& error) {
     ShowError(error.what(), error.Reason());
+  } catch (const EFOpenError& error) {
+    ShowError(error.what(), error.Reason());
   } catch (const std::exception& error) {
     ShowError(error.what());
   } catch (...) {

@@ -2,6 +2,7 @@
 // what it does to Run, and how file errors leave the window.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -237,25 +240,49 @@ TEST_F(FormTest, ChoosingAVrmlEntryAgainBuildsTheSceneAnew)
   }
 }
 
-TEST_F(FormTest, AMissingSideFileIsReportedAndLeavesPaneAndRunAsTheyWere)
+// Side files are short texts: whatever else stands in one's place is named
+// in the message, with the reason below it, and read no further.
+TEST_F(FormTest, ABadSideFileIsReportedAndLeavesPaneAndRunAsTheyWere)
 {
+  namespace fs = std::filesystem;
   WriteSideFiles();
+  const auto replace = [](void (*make)(const std::string&)) {
+    return [make](const std::string& path) {
+      fs::remove(path);
+      make(path);
+    };
+  };
   struct Case {
     int Before;
-    int Missing;
+    int Bad;
     std::string File;
+    std::function<void(const std::string&)> Make;
+    std::string Reason;
   };
-  for (const Case& c : {Case{2, 20, "examlpe3.txt"}, Case{0, 102, "vrml102.wrl"}}) {
+  const Case cases[] = {
+      {2, 20, "examlpe3.txt", replace([](const std::string&) {}), "No such file or directory"},
+      {0, 102, "vrml102.wrl", replace([](const std::string&) {}), "No such file or directory"},
+      {2, 21, "examlpe3.inc", replace([](const std::string& p) { fs::create_directory(p); }), "Not a regular file"},
+      {2, 0, "examlpe1.txt", replace([](const std::string& p) { fs::create_symlink("/dev/zero", p); }),
+       "Not a regular file"},
+      {12, 1, "examlpe1.inc", replace([](const std::string& p) { ::mkfifo(p.c_str(), 0600); }), "Not a regular file"},
+      {2, 10, "examlpe2.txt", [](const std::string& p) { fs::resize_file(p, 1536ull << 20); }, "Larger than 4 MiB"},
+      {2, 11, "examlpe2.inc", [](const std::string& p) { fs::resize_file(p, LargestReadFile + 1); },
+       "Larger than 4 MiB"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
     errors.Messages.clear();
-    std::filesystem::remove(folder.Path() + c.File);
+    errors.Details.clear();
+    c.Make(folder.Path() + c.File);
     Choose(form, c.Before);
     const std::string shown = Pane(form);
     const bool run = form.Button1->isEnabled();
 
     KelVrmlA::VrmlLineBreak = "\n";
-    Choose(form, c.Missing);
+    Choose(form, c.Bad);
     EXPECT_EQ(errors.Messages, std::vector<std::string>{"Cannot open file " + folder.Path() + c.File});
+    EXPECT_EQ(errors.Details, std::vector<std::string>{c.Reason});
     EXPECT_EQ(Pane(form), shown);
     EXPECT_EQ(form.Button1->isEnabled(), run);
     EXPECT_EQ(KelVrmlA::VrmlLineBreak, "");

@@ -24,6 +24,7 @@
 #include "test_files.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlSave.h"
+#include "SaveFiles.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ std::set<std::string> NamesIn(const ScratchFolder& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
     names.insert(fs::weakly_canonical(entry.path().parent_path()) / entry.path().filename());
   return names;
+}
+
+// The names in `after` that are not in `before`.
+std::set<std::string> NewNames(const std::set<std::string>& before, std::set<std::string> after) {
+  std::erase_if(after, [&](const std::string& name) { return before.contains(name); });
+  return after;
 }
 
 struct stat LinkStatus(const std::string& path) {
@@ -210,6 +217,13 @@ TEST(SaveFile, WritesThroughTheProcesssOwnDescriptor) {
   ASSERT_GE(output, 0);
   ASSERT_EQ(::write(output, "before\n", 7), 7);
   SaveDocument("/proc/self/fd/" + std::to_string(output));
+  // A document refused part-way adds nothing.
+  EXPECT_THROW(SaveFile("/proc/self/fd/" + std::to_string(output),
+                        [](TVrmlSink& sink) {
+                          WriteInPieces(sink, Document());
+                          throw std::runtime_error("refused");
+                        }),
+               std::runtime_error);
   EXPECT_EQ(::write(output, "after\n", 6), 6);
   struct stat status {};
   EXPECT_EQ(::fstat(output, &status), 0);
@@ -327,15 +341,12 @@ TEST(SaveFile, FailingWriteStopsTheWriterAndLeavesTheOldFile) {
   EXPECT_EQ(NamesIn(folder), std::set<std::string>{fs::canonical(path)});
 }
 
-// A save killed part-way leaves nothing behind: the child writes a few
-// pieces, tells the parent, and waits to be killed.
-TEST(SaveFile, KilledSaveLeavesOnlyTheOldFile) {
-  const ScratchFolder folder("save-kill");
-  const std::string path = folder.Write("scene.wrl", "old");
+// A save in a child process that has written part of the document and
+// waits to be killed; -1 when it failed before.
+pid_t PausedSave(const std::string& path) {
   int told[2];
-  ASSERT_EQ(::pipe(told), 0);
+  if (::pipe(told) != 0) return -1;
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(told[0]);
     try {
@@ -352,13 +363,62 @@ TEST(SaveFile, KilledSaveLeavesOnlyTheOldFile) {
   char byte = 0;
   const bool written = ::read(told[0], &byte, 1) == 1;
   ::close(told[0]);
+  if (!written) ::waitpid(child, nullptr, 0);
+  return written ? child : -1;
+}
+
+// True when the child was killed.
+bool Kill(pid_t child) {
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
-  ASSERT_TRUE(written) << "the child failed before it wrote";
-  EXPECT_TRUE(WIFSIGNALED(status));
+  return WIFSIGNALED(status);
+}
+
+TEST(SaveFile, KilledSaveLeavesOnlyTheOldFile) {
+  const ScratchFolder folder("save-kill");
+  const std::string path = folder.Write("scene.wrl", "old");
+  const pid_t child = PausedSave(path);
+  ASSERT_GT(child, 0) << "the child failed before it wrote";
+  EXPECT_TRUE(Kill(child));
   EXPECT_EQ(NamesIn(folder), std::set<std::string>{fs::canonical(path)});
   EXPECT_EQ(ReadFile(path), "old");
+}
+
+// Every temporary named, as where O_TMPFILE is refused, while it lives.
+class NamedTemporariesOnly {
+ public:
+  NamedTemporariesOnly() { KelVrmlA::detail::UseNamedTemporariesOnly(true); }
+  ~NamedTemporariesOnly() { KelVrmlA::detail::UseNamedTemporariesOnly(false); }
+};
+
+// There a killed save leaves its temporary; the next save of the file
+// removes it, but not the temporary of a save still running.
+TEST(SaveFile, NextSaveRemovesWhatAKilledSaveLeftWithoutUnnamedFiles) {
+  const NamedTemporariesOnly named;
+  const ScratchFolder folder("save-named");
+  const std::string path = folder.Write("scene.wrl", "old");
+  folder.Write(".other.wrl.kvAbCdEf", "a temporary of another file");
+  const auto untouched = NamesIn(folder);
+
+  const pid_t killed = PausedSave(path);
+  ASSERT_GT(killed, 0);
+  EXPECT_TRUE(Kill(killed));
+  const auto left = NewNames(untouched, NamesIn(folder));
+  ASSERT_EQ(left.size(), 1u) << "the killed save left nothing to remove";
+  EXPECT_TRUE(fs::path(*left.begin()).filename().string().starts_with(".scene.wrl.kv"));
+
+  const pid_t running = PausedSave(path);
+  ASSERT_GT(running, 0);
+  auto expected = NamesIn(folder);
+  expected.erase(*left.begin());
+  SaveDocument(path);
+  EXPECT_TRUE(HoldsTheDocument(ReadFile(path)));
+  EXPECT_EQ(NamesIn(folder), expected) << "the killed save's temporary stays or the running one's went";
+
+  EXPECT_TRUE(Kill(running));
+  SaveDocument(path);
+  EXPECT_EQ(NamesIn(folder), untouched);
 }
 
 }  // namespace

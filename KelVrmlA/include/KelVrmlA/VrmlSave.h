@@ -29,22 +29,49 @@ class TVrmlWriteCallback {
 
 // Calls `write` with a sink that leads to `path`, and makes the result the
 // file's content only once `write` has returned: the old file is kept byte for
-// byte when `write` throws or a write fails, and a save that is killed leaves
-// no temporary file behind. Failures throw EFileError naming the path and the
-// reason ("Cannot create file <path>: <reason>", "Cannot write file <path>:
-// <reason>"); the first failed write throws at once, through `write`.
+// byte when `write` throws or a write fails. Failures throw EFileError naming
+// the path and the reason ("Cannot create file <path>: <reason>", "Cannot
+// write file <path>: <reason>"); the first failed write throws at once,
+// through `write`.
+//
+// A save refuses, with "Permission denied" and the old file untouched, what
+// the system would refuse a shell's `>`: a file the process may not write
+// (root keeps root's rights); and in a sticky folder that everyone may write
+// to, such as /tmp, a symbolic link (at any hop) that neither the process nor
+// the folder's owner owns, and a FIFO or file there that someone else owns.
 //
 // What the path names decides what happens:
 // - a regular file is replaced by a new one written beside it, synced to disk
 //   before it takes the name; it keeps the old file's permission bits, and its
-//   owner and group where the process may set them. A file with several hard
-//   links is replaced under this name only: the other names keep the old text.
+//   owner and group where the process may set them, else its group where the
+//   process may set that. A file with several hard links is replaced under
+//   this name only: the other names keep the old text.
+// - a regular file that cannot be replaced (its folder is read-only to the
+//   process, or a sticky folder keeps others from removing it) or that is
+//   reached through another process's descriptor (/proc/PID/fd/N) is written
+//   in place: the new text is held until complete (in memory, else in an
+//   unnamed file in $TMPDIR), its room reserved so that a full disk fails the
+//   save first, then it overwrites the old text and the file is cut to size.
+//   Owner, group and mode stay. A crash in the middle of that write can leave
+//   the file partly written: apart from text streamed into a device, a FIFO
+//   or the process's own descriptor, the only case where a save can.
 // - a symbolic link (or a chain of them) stays; the file it finally leads to
 //   is replaced, or created if the link dangles.
-// - a device, FIFO or socket is written in place, never replaced; a path to
-//   one of the process's own descriptors (/dev/stdout, /dev/fd/N) is written
-//   through that descriptor, at its offset.
+// - a device, FIFO or socket is written in place, never replaced, and opened
+//   only once `write` hands over the first text; a path to one of the
+//   process's own descriptors (/dev/stdout, /dev/fd/N) is written through that
+//   descriptor, at its offset, a regular file's only once the text is
+//   complete.
 // - nothing: a new file with mode 0666 less the umask.
+//
+// What a killed save can leave behind: a temporary ".<name>.kvXXXXXX" beside
+// the file (or, for a text too long to hold in memory, in $TMPDIR); where the
+// file system offers unnamed files (O_TMPFILE) only when killed in the
+// instant between naming its complete new file and renaming it, elsewhere
+// (some network and FUSE file systems) when killed at any moment. The next
+// save of a file of that name there, by the user the temporary belongs to,
+// removes it.
+//
 // Only when the folder cannot be synced after the replacement is an error
 // reported for a file that has already been replaced.
 void SaveFile(const std::string& path, TVrmlWriteCallback write);

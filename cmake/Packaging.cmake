@@ -54,7 +54,8 @@ set(CPACK_COMPONENTS_ALL "")
 #   DESCRIPTION text [DEPENDS deps] [RECOMMENDS deps] [NEEDS components]
 #   [SHLIBDEPS] [SHARED_LIBRARY])
 # Makes the install component COMPONENT the Debian package PACKAGE.
-# SUMMARY is the one-line synopsis, DESCRIPTION the paragraphs below it.
+# SUMMARY is the one-line synopsis, DESCRIPTION the paragraphs below it
+# (without semicolons, which CMake takes for list separators).
 # SHLIBDEPS adds the dependencies of the programs and shared libraries in it,
 # SHARED_LIBRARY declares its shared library to others. NEEDS names
 # components whose packages, at this very version, it depends on.
@@ -76,6 +77,25 @@ function(kelvrml_debian_package component package)
   set(CPACK_COMPONENTS_ALL ${CPACK_COMPONENTS_ALL} ${component} PARENT_SCOPE)
 endfunction()
 
+# kelvrml_strip_compiler_notes(COMPONENT DESTINATION TARGET...): a stripped
+# install (so the packages) drops the compiler's notes (.comment) from the
+# targets installed in DESTINATION, as Debian's dh_strip does; CMake's own
+# stripping keeps them.
+function(kelvrml_strip_compiler_notes component destination)
+  if(NOT IS_ABSOLUTE ${destination})
+    set(destination "\${CMAKE_INSTALL_PREFIX}/${destination}")
+  endif()
+  foreach(target IN LISTS ARGN)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(
+          COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}${destination}/$<TARGET_FILE_NAME:${target}>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()" COMPONENT ${component})
+  endforeach()
+endfunction()
+
 set(about_library
   "KelVrmlA builds VRML 2.0 scenes in memory (groups, transforms, shapes with
 appearance, ten kinds of geometry, coordinates and colours, text, viewpoints,
@@ -88,6 +108,7 @@ if(library_type STREQUAL "SHARED_LIBRARY")
     SUMMARY "C++ library that writes VRML 2.0 and X3D scenes"
     DESCRIPTION "${about_library}\n\nThis package holds the shared library."
     SHLIBDEPS SHARED_LIBRARY)
+  kelvrml_strip_compiler_notes(lib ${CMAKE_INSTALL_LIBDIR} KelVrmlA)
   set(library_needs NEEDS lib)
   set(library_depends "")
 else()
@@ -116,15 +137,17 @@ if(KELVRML_BUILD_PROGRAMS)
 
 This package holds kel_vrml_test, a desktop window that shows five example
 scenes, their sources and three prebuilt samples, and opens any of them in
-the desktop's VRML viewer; and kel_vrml_scene, which writes the same scenes
-from the command line in any of the encodings."
+the desktop's VRML viewer. With it comes kel_vrml_scene, which writes the
+same scenes from the command line in any of the encodings."
     DEPENDS "qt6-qpa-plugins" RECOMMENDS "view3dscene, libqt6svg6, qt6-wayland"
     SHLIBDEPS ${library_needs})
+  kelvrml_strip_compiler_notes(examples ${CMAKE_INSTALL_BINDIR} kel_vrml_test kel_vrml_scene)
 endif()
 
 # python3-kelvrmla comes here, e.g.:
 #   if(TARGET <the module's target>)
 #     kelvrml_debian_package(python python3-kelvrmla SECTION python ...)
+#     kelvrml_strip_compiler_notes(python <its folder> <the module's target>)
 #   endif()
 
 set(CPACK_GENERATOR DEB)

@@ -21,10 +21,13 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 libdir=usr/lib/$multiarch
 
 step() { echo; echo "== $*"; }
+# Reads all of its input, unlike grep -q, whose early exit would fail the
+# command before it under pipefail.
+matches() { grep -E "$1" > /dev/null; }
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 step "lintian"
-lintian --fail-on error,warning --display-info --no-tag-display-limit "${debs[@]}" | tee "$work/lintian.txt"
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "${debs[@]}" | tee "$work/lintian.txt"
 echo "lintian: no errors or warnings"
 
 step "package contents"
@@ -54,7 +57,7 @@ root=$work/root
 # carries none either, and stays small.
 archive=$root/$libdir/libKelVrmlA.a
 if [ -f "$archive" ]; then
-  ! readelf -S -W "$archive" | grep -q '\.debug_' || fail "$archive has debug sections"
+  ! readelf -S -W "$archive" | matches '\.debug_' || fail "$archive has debug sections"
 fi
 
 step "CMake consumer"
@@ -62,7 +65,7 @@ cmake -S "$here/consumer" -B "$work/cmake-consumer" -DCMAKE_PREFIX_PATH="$root/u
 cmake --build "$work/cmake-consumer" -j 2 > /dev/null
 consumer=$work/cmake-consumer/consumer
 LD_LIBRARY_PATH=$root/$libdir "$consumer" | cmp - "$here/expected.wrl"
-! readelf -S -W "$consumer" | grep -q '\.debug_' || fail "the consumer carries debug information"
+! readelf -S -W "$consumer" | matches '\.debug_' || fail "the consumer carries debug information"
 echo "the consumer ($(stat -c %s "$consumer") bytes) wrote the expected scene"
 
 step "pkg-config consumer"
@@ -83,8 +86,8 @@ export LD_LIBRARY_PATH=$root/$libdir
 for program in kel_vrml_scene kel_vrml_test; do
   binary=$root/usr/bin/$program
   # Debian's hardening: immediate binding and fortified functions.
-  readelf -d "$binary" | grep -q 'FLAGS.*\bNOW\b' || fail "$program is not linked with -z now"
-  nm -D "$binary" | grep -q ' U __.*_chk' || fail "$program calls no fortified functions"
+  readelf -d "$binary" | matches 'FLAGS.*\bNOW\b' || fail "$program is not linked with -z now"
+  nm -D "$binary" | matches ' U __[a-z]+_chk' || fail "$program calls no fortified functions"
   man -l "$root/usr/share/man/man1/$program.1.gz" > /dev/null
 done
 "$root/usr/bin/kel_vrml_scene" 42 -o "$work/surface.x3dz"

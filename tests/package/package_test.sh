@@ -38,8 +38,8 @@ case $1 in
     # information, which every program linked against it would carry.
     archive=$prefix/$KELVRML_LIBDIR/libKelVrmlA.a
     if [ -f "$archive" ]; then
-      nm "$archive" | grep -q ' T .*KelVrmlA'
-      if readelf -S -W "$archive" | grep -q '\.debug_'; then
+      nm "$archive" | grep ' T .*KelVrmlA' > /dev/null
+      if readelf -S -W "$archive" | grep '\.debug_' > /dev/null; then
         echo "$archive keeps debug information" >&2
         exit 1
       fi

@@ -57,7 +57,8 @@ set(CPACK_COMPONENTS_ALL "")
 # SUMMARY is the one-line synopsis, DESCRIPTION the paragraphs below it
 # (without semicolons, which CMake takes for list separators).
 # SHLIBDEPS adds the dependencies of the programs and shared libraries in it,
-# SHARED_LIBRARY declares its shared library to others. NEEDS names
+# SHARED_LIBRARY declares its shared library to others (shlibs) and has
+# ldconfig run by a trigger. NEEDS names
 # components whose packages, at this very version, it depends on.
 function(kelvrml_debian_package component package)
   cmake_parse_arguments(arg "SHLIBDEPS;SHARED_LIBRARY" "SECTION;SUMMARY;DESCRIPTION;DEPENDS;RECOMMENDS"
@@ -70,7 +71,12 @@ function(kelvrml_debian_package component package)
   set(CPACK_DEBIAN_${name}_PACKAGE_RECOMMENDS "${arg_RECOMMENDS}" PARENT_SCOPE)
   set(CPACK_COMPONENT_${name}_DEPENDS ${arg_NEEDS} PARENT_SCOPE)
   set(CPACK_DEBIAN_${name}_PACKAGE_SHLIBDEPS ${arg_SHLIBDEPS} PARENT_SCOPE)
-  set(CPACK_DEBIAN_${name}_PACKAGE_GENERATE_SHLIBS ${arg_SHARED_LIBRARY} PARENT_SCOPE)
+  if(arg_SHARED_LIBRARY)
+    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON PARENT_SCOPE)
+    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=" PARENT_SCOPE)
+    set(CPACK_DEBIAN_${name}_PACKAGE_CONTROL_EXTRA ${debian_dir}/triggers PARENT_SCOPE)
+    set(CPACK_POST_BUILD_SCRIPTS ${debian_dir}/LdconfigTrigger.cmake PARENT_SCOPE)
+  endif()
   install(FILES ${debian_out}/copyright ${debian_out}/changelog.Debian.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
     COMPONENT ${component})

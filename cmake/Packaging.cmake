@@ -58,8 +58,8 @@ set(CPACK_COMPONENTS_ALL "")
 # (without semicolons, which CMake takes for list separators).
 # SHLIBDEPS adds the dependencies of the programs and shared libraries in it,
 # SHARED_LIBRARY declares its shared library to others (shlibs) and has
-# ldconfig run by a trigger. NEEDS names
-# components whose packages, at this very version, it depends on.
+# ldconfig run by a trigger. NEEDS names components whose packages, at this
+# very version, it depends on.
 function(kelvrml_debian_package component package)
   cmake_parse_arguments(arg "SHLIBDEPS;SHARED_LIBRARY" "SECTION;SUMMARY;DESCRIPTION;DEPENDS;RECOMMENDS"
     "NEEDS" ${ARGN})

@@ -116,7 +116,7 @@ case $1 in
     echo "$(wc -l < "$work/exports.txt") symbols exported"
     grep -qx 'typeinfo for KelVrmlA::EKelVrmlException' "$work/exports-demangled.txt"
     grep -q '^KelVrmlA::TKelVRMLFile::GetText' "$work/exports-demangled.txt"
-    if grep -E '^_Z(T[VISTHW]|GV)?Z?N?[KVRO]*(St|9__gnu_cxx)' "$work/exports.txt" | c++filt; then
+    if grep -E '^_Z(T[VISTHW]|GV)?Z?N?[KVRO]*(St|S[abdios]|9__gnu_cxx)' "$work/exports.txt" | c++filt; then
       echo "standard library symbols exported" >&2
       exit 1
     fi

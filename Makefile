@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps build test-main test-asan test-tsan bench package clean
+.PHONY: run test deps build test-main test-asan test-tsan bench package check-package clean
 
 run: build
 	@scripts/run.sh build/bin
@@ -37,12 +37,22 @@ test-tsan: deps
 bench: build
 	scripts/bench.sh
 
-# A Debian package of the library and the programs, installed under /usr:
-# build/kelvrmla_<version>_<arch>.deb.
+# The Debian packages, installed under /usr: build-package/libkelvrmla-dev_*.deb
+# and build-package/kel-vrml-examples_*.deb. Their own build builds only what
+# ships, with Debian's build flags.
 package: deps
-	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build build -j $(JOBS)
-	cmake --build build --target package
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DKELVRML_DEBIAN_BUILD_FLAGS=ON \
+	  -DKELVRML_BUILD_TESTS=OFF -DKELVRML_BUILD_BENCHMARKS=OFF
+	cmake --build build-package -j $(JOBS)
+	rm -f build-package/*.deb
+	cmake --build build-package --target package
+
+# The packages checked: lintian, then the library and the programs as the
+# packages hold them. Not part of `make test`.
+check-package: package
+	@scripts/install-deps.sh --package-checks
+	tests/package/deb_test.sh build-package
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-package

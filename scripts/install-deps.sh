@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need;
+# with --package-checks also what `make check-package` needs besides.
 # As root it installs what is missing; otherwise it prints the apt-get line.
 set -eu
 
@@ -12,6 +13,9 @@ packages=(
   xvfb xauth time
   dpkg-dev file
 )
+if [ "${1:-}" = --package-checks ]; then
+  packages+=(lintian)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -28,12 +28,22 @@ check_scene() {
 
 install_tree() {
   rm -rf "$2"
-  "$CMAKE_COMMAND" --install "$1" --prefix "$2"
+  "$CMAKE_COMMAND" --install "$1" --prefix "$2" --strip
 }
 
 case $1 in
   install)
     install_tree "$KELVRML_BUILD_DIR" "$prefix"
+    # Stripped, a static library keeps its symbols and drops its debug
+    # information, which every program linked against it would carry.
+    archive=$prefix/$KELVRML_LIBDIR/libKelVrmlA.a
+    if [ -f "$archive" ]; then
+      nm "$archive" | grep ' T .*KelVrmlA' > /dev/null
+      if readelf -S -W "$archive" | grep '\.debug_' > /dev/null; then
+        echo "$archive keeps debug information" >&2
+        exit 1
+      fi
+    fi
     ;;
   find_package)
     build_consumer "$work/find-package" -DCMAKE_PREFIX_PATH="$prefix"
@@ -42,6 +52,13 @@ case $1 in
     export PKG_CONFIG_PATH=$prefix/$KELVRML_LIBDIR/pkgconfig
     flags=$(pkg-config --cflags --libs kelvrmla)
     echo "pkg-config --cflags --libs kelvrmla: $flags"
+    # Plain paths below the prefix it was installed into.
+    [ "$(pkg-config --variable=prefix kelvrmla)" = "$prefix" ]
+    [ "$(pkg-config --variable=includedir kelvrmla)" = "$prefix/include" ]
+    if grep -n '\.\.' "$PKG_CONFIG_PATH/kelvrmla.pc"; then
+      echo "kelvrmla.pc has relative paths" >&2
+      exit 1
+    fi
     # shellcheck disable=SC2086 # the flags are separate words
     "$CXX" -std=c++20 -Werror "$here/consumer/main.cpp" $flags -o "$work/pkg-config-consumer"
     check_scene "$work/pkg-config-consumer"
@@ -88,6 +105,25 @@ case $1 in
     build_consumer "$work/shared-find-package" -DCMAKE_PREFIX_PATH="$shared_prefix"
     ldd "$work/shared-find-package/consumer" | tee "$work/ldd.txt"
     grep -q "libKelVrmlA.so.1 => $shared_prefix/.*/libKelVrmlA.so.1 " "$work/ldd.txt"
+    ;;
+  shared_symbols)
+    # The shared library exports its own symbols and nothing of the standard
+    # library's templates it uses; its classes' type information stays
+    # visible, so that programs catch its exceptions.
+    library=$(echo "$shared_prefix/$KELVRML_LIBDIR"/libKelVrmlA.so.*.*)
+    nm -D --defined-only "$library" | cut -d' ' -f3 > "$work/exports.txt"
+    nm -D --defined-only -C "$library" | cut -d' ' -f3- > "$work/exports-demangled.txt"
+    echo "$(wc -l < "$work/exports.txt") symbols exported"
+    grep -qx 'typeinfo for KelVrmlA::EKelVrmlException' "$work/exports-demangled.txt"
+    grep -q '^KelVrmlA::TKelVRMLFile::GetText' "$work/exports-demangled.txt"
+    if grep -E '^_Z(T[VISTHW]|GV)?Z?N?[KVRO]*(St|S[abdios]|9__gnu_cxx)' "$work/exports.txt" | c++filt; then
+      echo "standard library symbols exported" >&2
+      exit 1
+    fi
+    if grep -v 'KelVrmlA::' "$work/exports-demangled.txt"; then
+      echo "symbols exported that are not KelVrmlA's" >&2
+      exit 1
+    fi
     ;;
   *)
     echo "unknown step: $1" >&2

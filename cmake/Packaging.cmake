@@ -29,10 +29,19 @@ endif()
 # The window needs a platform plugin, which Qt only recommends: X11's is in
 # qt6-qpa-plugins, Wayland's in qt6-wayland.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
-# Programs linking the static library link zlib themselves; the package's
-# CMake config asks for it.
+# Programs linking the static library link zlib and the faster compressors
+# themselves; the package's CMake config asks for them.
 if(KELVRMLA_USES_ZLIB AND NOT BUILD_SHARED_LIBS)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", zlib1g-dev")
+  if(KELVRMLA_USES_ISAL OR KELVRMLA_USES_LIBDEFLATE)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", pkg-config")
+  endif()
+  if(KELVRMLA_USES_ISAL)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libisal-dev")
+  endif()
+  if(KELVRMLA_USES_LIBDEFLATE)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libdeflate-dev")
+  endif()
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "view3dscene, qt6-wayland")
 

@@ -294,17 +294,19 @@ class ChunkedDeflateCompressor final : public GzipCompressor {
 
 #endif  // KELVRML_WITH_LIBDEFLATE
 
-// The fastest compressor built in that meets, at each level, zlib's size at
-// that level: ISA-L for levels 1 to 3, libdeflate for 4 to 9 (and 1 to 3
-// without ISA-L), zlib for the rest.
+// The compressor for a level, 1 to 9: ISA-L for levels 1 to 3, libdeflate
+// for 4 to 9 (and 1 to 3 without ISA-L), zlib for the rest. On the number
+// lists that make up large scenes each is smaller than zlib at the same
+// level, and faster at levels 1, 2, 3 and 5 to 9.
 std::unique_ptr<GzipCompressor> MakeCompressor(int level) {
 #if KELVRML_WITH_ISAL
   if (level <= 3) return std::make_unique<IsalCompressor>(level);
 #endif
 #if KELVRML_WITH_LIBDEFLATE
-  // libdeflate's levels 10 to 12 parse for the smallest output; on number
-  // lists they are smaller, and quicker, than its levels 8 and 9.
-  static constexpr int kLibdeflateLevels[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 12};
+  // libdeflate's level 5 is smaller than zlib's 6 at three times its speed,
+  // and serves 4 to 6; its levels 10 to 12 parse for the smallest output and
+  // on number lists are smaller, and quicker, than its 8 and 9.
+  static constexpr int kLibdeflateLevels[] = {0, 1, 2, 3, 5, 5, 5, 7, 10, 12};
   // The header's extra flags: 2 for the slowest level, 4 for the fastest.
   const std::uint8_t extraFlags = level == 9 ? 2 : level == 1 ? 4 : 0;
   return std::make_unique<ChunkedDeflateCompressor>(kLibdeflateLevels[level], extraFlags);

@@ -14,8 +14,9 @@ echo "== Number forms and vector list text"
 echo "== Formatter against the exact reference (long run)"
 "$bin/format_exactness"
 
-echo "== Saving against write() of the same bytes, encodings and gzip (CPU time)"
-"$bin/kelvrml_save_speed" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+echo "== Saving against write() of the same bytes, encodings and gzip; the gzip sink against zlib at levels 1, 6 and 9 (CPU time)"
+"$bin/kelvrml_save_speed" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true
 
 echo "== Colored surface: KelVrmlA against Coin3D, built and saved (CPU time, 5 runs each)"
 for n in 300 1000; do

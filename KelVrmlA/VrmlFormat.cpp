@@ -255,18 +255,18 @@ static_assert(kWidePow10[-1 - kMinPow].high == 0xCCCCCCCCCCCCCCCCULL &&
 
 // Rounding for 14 to 17 digits, where doubles are too short: the magnitude
 // times the power of ten in 192 bits gives the digits and 64 bits of the
-// fraction after them, within 2^-60 of the truth. The reference rounds the
-// 18-digit expansion, so the fraction rounds up from 0.5 - 5 x 10^(precision
-// - 19); within a margin of that line the exact path decides.
+// fraction after them, within 2^-60 of the truth. The 18-digit expansion is
+// what gets rounded, so the fraction rounds up from 0.5 - 5 x 10^(p - 19)
+// for p digits; within a margin of that line the exact path decides.
 bool RoundWide(double magnitude, int precision, Rounded& result) {
   if (!(magnitude >= 1e-280 && magnitude < 1e280)) return false;
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   const int biased = static_cast<int>(bits >> 52);
   const std::uint64_t mantissa = (bits & ((1ULL << 52) - 1)) | 1ULL << 52;
   const int binaryExponent = biased - 1023;
-  // As in RoundFast: e or e + 1, and the table of doubles picks, right but
-  // for values within a rounding of a power of ten, which the check of the
-  // digits' count below puts right.
+  // As in RoundFast the decimal exponent is e or e + 1. The double nearest
+  // the power picks one, wrongly only within a rounding of the power, where
+  // the count of whole digits below shows it and the other is taken.
   int exponent = ((binaryExponent * 78913) >> 18) + 1;
   exponent += static_cast<int>(magnitude >= kPow10[exponent]);
   // The fraction's lines, 0.5 - 5 x 10^(p - 19) in 64-bit fixed point.

@@ -108,11 +108,11 @@ class IsalCompressor final : public GzipCompressor {
     static constexpr std::uint32_t kLevelBufferSizes[] = {0, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
                                                           ISAL_DEF_LVL3_DEFAULT};
     isal_deflate_init(stream_.get());
-    levelBufferSize_ = kLevelBufferSizes[level];
-    levelBuffer_.reset(new std::uint8_t[levelBufferSize_]);
+    const std::uint32_t levelBufferSize = kLevelBufferSizes[level];
+    levelBuffer_.reset(new std::uint8_t[levelBufferSize]);
     stream_->level = static_cast<std::uint32_t>(level);
     stream_->level_buf = levelBuffer_.get();
-    stream_->level_buf_size = levelBufferSize_;
+    stream_->level_buf_size = levelBufferSize;
     stream_->gzip_flag = IGZIP_GZIP;
     stream_->next_out = out_.get();
     stream_->avail_out = kOutSize;
@@ -150,7 +150,6 @@ class IsalCompressor final : public GzipCompressor {
   }
 
   std::unique_ptr<isal_zstream> stream_ = std::make_unique<isal_zstream>();
-  std::uint32_t levelBufferSize_ = 0;
   std::unique_ptr<std::uint8_t[]> levelBuffer_;
   std::unique_ptr<std::uint8_t[]> out_{new std::uint8_t[kOutSize]};
 };

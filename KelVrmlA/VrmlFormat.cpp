@@ -193,6 +193,118 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
   return true;
 }
 
+__extension__ using Uint128 = unsigned __int128;
+
+// 10^k for k in [kMinPow, kMaxPow] as a 128-bit mantissa (top bit set) and a
+// binary exponent: 10^k = (high:low) x 2^exponent, the mantissa rounded down.
+struct WidePow10 {
+  std::uint64_t high;
+  std::uint64_t low;
+  int exponent;
+};
+
+// Built at compile time from 1 by multiplications and divisions by 10 in 192
+// bits, each rounded down: after 299 steps the error is below 2^-182 of the
+// value, and the 128 bits kept are within 2 units of the last of them.
+constexpr std::array<WidePow10, kMaxPow - kMinPow + 1> kWidePow10 = [] {
+  std::array<WidePow10, kMaxPow - kMinPow + 1> table{};
+  struct Wide {
+    std::uint64_t limbs[3];  // most significant first; the top bit set
+    int exponent;            // of the lowest limb's unit
+  };
+  auto keep = [](const Wide& w) { return WidePow10{w.limbs[0], w.limbs[1], w.exponent + 64}; };
+  const Wide one{{1ULL << 63, 0, 0}, -191};
+  table[static_cast<std::size_t>(-kMinPow)] = keep(one);
+  Wide w = one;
+  for (int k = 1; k <= kMaxPow; ++k) {
+    std::uint64_t carry = 0;
+    for (int i = 2; i >= 0; --i) {
+      const Uint128 t = static_cast<Uint128>(w.limbs[i]) * 10 + carry;
+      w.limbs[i] = static_cast<std::uint64_t>(t);
+      carry = static_cast<std::uint64_t>(t >> 64);
+    }
+    const auto shift = static_cast<int>(std::bit_width(carry));  // 1 to 4
+    for (int i = 2; i > 0; --i) w.limbs[i] = w.limbs[i] >> shift | w.limbs[i - 1] << (64 - shift);
+    w.limbs[0] = w.limbs[0] >> shift | carry << (64 - shift);
+    w.exponent += shift;
+    table[static_cast<std::size_t>(k - kMinPow)] = keep(w);
+  }
+  w = one;
+  for (int k = -1; k >= kMinPow; --k) {
+    // Four limbs of quotient from three of dividend and a zero one.
+    std::uint64_t quotient[4];
+    std::uint64_t remainder = 0;
+    for (int i = 0; i < 4; ++i) {
+      const Uint128 t = static_cast<Uint128>(remainder) << 64 | (i < 3 ? w.limbs[i] : 0);
+      quotient[i] = static_cast<std::uint64_t>(t / 10);
+      remainder = static_cast<std::uint64_t>(t % 10);
+    }
+    const int shift = std::countl_zero(quotient[0]);  // 3 or 4
+    for (int i = 0; i < 3; ++i) w.limbs[i] = quotient[i] << shift | quotient[i + 1] >> (64 - shift);
+    w.exponent -= shift;
+    table[static_cast<std::size_t>(k - kMinPow)] = keep(w);
+  }
+  return table;
+}();
+
+// A slip in the construction would show at the exact powers and beyond.
+static_assert(kWidePow10[0 - kMinPow].high == 1ULL << 63 && kWidePow10[0 - kMinPow].exponent == -127);
+static_assert(kWidePow10[1 - kMinPow].high == 10ULL << 60 && kWidePow10[1 - kMinPow].exponent == -124);
+static_assert(kWidePow10[19 - kMinPow].high == 10000000000000000000ULL && kWidePow10[19 - kMinPow].low == 0);
+// 10^-1 = 0xCCCC...CCCC x 2^-131, rounded down.
+static_assert(kWidePow10[-1 - kMinPow].high == 0xCCCCCCCCCCCCCCCCULL &&
+              kWidePow10[-1 - kMinPow].low >= 0xCCCCCCCCCCCCCCCAULL && kWidePow10[-1 - kMinPow].exponent == -131);
+
+// Rounding for 14 to 17 digits, where doubles are too short: the magnitude
+// times the power of ten in 192 bits gives the digits and 64 bits of the
+// fraction after them, within 2^-60 of the truth. The 18-digit expansion is
+// what gets rounded, so the fraction rounds up from 0.5 - 5 x 10^(p - 19)
+// for p digits; within a margin of that line the exact path decides.
+bool RoundWide(double magnitude, int precision, Rounded& result) {
+  if (!(magnitude >= 1e-280 && magnitude < 1e280)) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t mantissa = (bits & ((1ULL << 52) - 1)) | 1ULL << 52;
+  const int binaryExponent = biased - 1023;
+  // As in RoundFast the decimal exponent is e or e + 1. The double nearest
+  // the power picks one, wrongly only within a rounding of the power, where
+  // the count of whole digits below shows it and the other is taken.
+  int exponent = ((binaryExponent * 78913) >> 18) + 1;
+  exponent += static_cast<int>(magnitude >= kPow10[exponent]);
+  // The fraction's lines, 0.5 - 5 x 10^(p - 19) in 64-bit fixed point.
+  static constexpr std::uint64_t kLines[] = {0x7FFCB923A29C779AULL, 0x7FDF3B645A1CAC08ULL,
+                                             0x7EB851EB851EB852ULL, 0x7333333333333333ULL};
+  const std::uint64_t line = kLines[precision - 14];
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const WidePow10& power = kWidePow10[static_cast<std::size_t>(precision - exponent - kMinPow)];
+    const Uint128 low = static_cast<Uint128>(mantissa) * power.low;
+    const Uint128 high = static_cast<Uint128>(mantissa) * power.high + static_cast<std::uint64_t>(low >> 64);
+    // product = high:low64, value = product x 2^(binaryExponent - 52 + power.exponent)
+    const int shift = 52 - binaryExponent - power.exponent - 64;  // of `high`: 58 to 74
+    const auto whole = static_cast<std::uint64_t>(high >> shift);
+    const auto fraction = static_cast<std::uint64_t>(
+        shift < 64 ? high << (64 - shift) | static_cast<std::uint64_t>(low) >> shift : high >> (shift - 64));
+    if (whole < kIntPow10[static_cast<std::size_t>(precision - 1)]) {
+      --exponent;
+      continue;
+    }
+    if (whole >= kIntPow10[static_cast<std::size_t>(precision)]) {
+      ++exponent;
+      continue;
+    }
+    constexpr std::uint64_t kMargin = 1ULL << 14;  // 2^-50
+    if (fraction - line + kMargin <= 2 * kMargin) return false;  // too near the line
+    std::uint64_t n = whole + static_cast<std::uint64_t>(fraction > line);
+    if (n == kIntPow10[static_cast<std::size_t>(precision)]) {
+      n = kIntPow10[static_cast<std::size_t>(precision - 1)];
+      ++exponent;
+    }
+    result = {n, exponent};
+    return true;
+  }
+  return false;
+}
+
 // Digit values of 0 to 99 in two bytes, the tens in the lower one: 200 bytes.
 constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
   std::array<std::uint16_t, 100> pairs{};
@@ -284,45 +396,48 @@ char* LayoutShortDigits(char* p, std::uint64_t values, int e, char separator, in
   return p + (count > e ? count + 1 : e);
 }
 
-// Longer digit runs (precision above 8) are laid out from a buffer.
+// Longer digit runs (precision above 8) are laid out from a buffer: n,
+// which has exactly `precision` digits, widened to 17 digits, as its first
+// digit and two runs of 8 from EightDigitValues. Copies are of fixed sizes;
+// past the digits the buffer holds '0's, which are also the text's trailing
+// zeros in dd00 forms.
 char* LayoutLongDigits(char* p, std::uint64_t n, int e, char separator, int precision,
                        bool leadingZero) {
-  while (n % 10 == 0) n /= 10;  // n is never 0 here
-  char buffer[20];
-  char* const end = buffer + sizeof buffer;
-  char* first = end;
-  do {
-    *--first = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  const auto count = static_cast<int>(end - first);
-  if (e > precision || e < -3) {
-    *p++ = first[0];
-    if (count > 1) {
-      *p++ = separator;
-      std::memcpy(p, first + 1, static_cast<std::size_t>(count - 1));
-      p += count - 1;
-    }
-    return WriteExponent(p, e - 1);
+  n *= kIntPow10[static_cast<std::size_t>(17 - precision)];
+  const std::uint64_t first = n / kIntPow10[16];
+  const std::uint64_t rest = n - first * kIntPow10[16];
+  const std::uint64_t high = EightDigitValues(static_cast<std::uint32_t>(rest / 100000000));
+  const std::uint64_t low = EightDigitValues(static_cast<std::uint32_t>(rest % 100000000));
+  // Digits up to the last that is not zero.
+  const int count = low != 0    ? 9 + (71 - std::countl_zero(low)) / 8
+                    : high != 0 ? 1 + (71 - std::countl_zero(high)) / 8
+                                : 1;
+  char digits[48];
+  std::memset(digits + 16, '0', 32);
+  digits[0] = static_cast<char>('0' + first);
+  const std::uint64_t highText = high | 0x3030303030303030ULL, lowText = low | 0x3030303030303030ULL;
+  std::memcpy(digits + 1, &highText, 8);
+  std::memcpy(digits + 9, &lowText, 8);
+  if (e > precision || e < -3) {  // d.dddE-x
+    *p = digits[0];
+    p[1] = separator;
+    std::memcpy(p + 2, digits + 1, 16);
+    return WriteExponent(p + (count > 1 ? count + 1 : 1), e - 1);
   }
-  if (e <= 0) {
+  if (e <= 0) {  // 0.000ddd
     *p = '0';
     p += static_cast<int>(leadingZero);
     *p++ = separator;
-    std::memset(p, '0', static_cast<std::size_t>(-e));
+    std::memcpy(p, "0000", 4);
     p += -e;
-    std::memcpy(p, first, static_cast<std::size_t>(count));
+    std::memcpy(p, digits, 24);
     return p + count;
   }
-  if (count <= e) {
-    std::memcpy(p, first, static_cast<std::size_t>(count));
-    std::memset(p + count, '0', static_cast<std::size_t>(e - count));
-    return p + e;
-  }
-  std::memcpy(p, first, static_cast<std::size_t>(e));
+  // ddd.ddd, or ddd00 when no digit follows the separator.
+  std::memcpy(p, digits, 24);
   p[e] = separator;
-  std::memcpy(p + e + 1, first + e, static_cast<std::size_t>(count - e));
-  return p + count + 1;
+  std::memcpy(p + e + 1, digits + e, 24);
+  return p + (count > e ? count + 1 : e);
 }
 
 // The plain form, or the short form when shortForm is set: the short form
@@ -332,7 +447,9 @@ std::size_t WriteNumber(char* const text, double value, char separator, int prec
                         bool shortForm) {
   const double magnitude = std::fabs(value);
   Rounded rounded;
-  if (!RoundFast(magnitude, precision, rounded)) [[unlikely]] {
+  const bool fast =
+      precision <= 13 ? RoundFast(magnitude, precision, rounded) : RoundWide(magnitude, precision, rounded);
+  if (!fast) [[unlikely]] {
     if (value == 0) {
       text[0] = '0';
       return 1;

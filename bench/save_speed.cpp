@@ -1,11 +1,14 @@
 // Saving the N x N colored surface against write() of the same bytes, in one
-// run: SaveToFile to /dev/shm, GetText, the other encodings and gzip. CPU
-// time of the measuring thread; bytes/s are those of the VRML 2.0 text, so
-// rates compare directly.
+// run: SaveToFile to /dev/shm, GetText, the other encodings and gzip; and
+// the gzip sink's compressor against zlib at the same level on the same
+// text. CPU time of the measuring thread; bytes/s are those of the VRML 2.0
+// text, so rates compare directly.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -90,6 +93,60 @@ void SaveIndented(benchmark::State& state) {
   Label(state, scene);
 }
 
+// The compressor alone on the VRML 2.0 text of the face set, in the writer's
+// 64 KiB pieces: zlib at a level against the library's gzip sink at the
+// same level (ISA-L, libdeflate or zlib, whichever it was built with).
+// Counters: the compressed size and its ratio to zlib's at that level.
+struct CountingSink : TVrmlSink {
+  std::size_t size = 0;
+  void Write(const char*, std::size_t n) override { size += n; }
+};
+
+std::size_t ZlibGzip(const std::string& text, int level) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(65536, '\0');
+  std::size_t size = 0;
+  for (std::size_t at = 0;; at += 65536) {
+    const bool last = at + 65536 >= text.size();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + at));
+    z.avail_in = static_cast<uInt>(std::min<std::size_t>(65536, text.size() - at));
+    int result;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+      result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      size += out.size() - z.avail_out;
+    } while (last ? result != Z_STREAM_END : z.avail_out == 0);
+    if (last) break;
+  }
+  deflateEnd(&z);
+  return size;
+}
+
+std::size_t SinkGzip(const std::string& text, int level) {
+  CountingSink counter;
+  TVrmlGzipSink gzip(counter, level);
+  for (std::size_t at = 0; at < text.size(); at += 65536)
+    gzip.Write(text.data() + at, std::min<std::size_t>(65536, text.size() - at));
+  gzip.Finish();
+  return counter.size;
+}
+
+void Compress(benchmark::State& state, std::size_t (*compress)(const std::string&, int)) {
+  const Scene& scene = SceneOf(0, 1000);
+  const int level = static_cast<int>(state.range(0));
+  std::size_t size = 0;
+  for (auto _ : state) size = compress(scene.text, level);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(scene.text.size()));
+  state.counters["gzip_bytes"] = static_cast<double>(size);
+  static std::map<int, std::size_t> zlibSizes;
+  if (compress == ZlibGzip) zlibSizes[level] = size;
+  else if (zlibSizes.count(level)) state.counters["size_vs_zlib"] = static_cast<double>(size) / static_cast<double>(zlibSizes[level]);
+}
+void CompressZlib(benchmark::State& state) { Compress(state, ZlibGzip); }
+void CompressGzipSink(benchmark::State& state) { Compress(state, SinkGzip); }
+
 void GetText(benchmark::State& state) {
   const Scene& scene = SceneOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) benchmark::DoNotOptimize(scene.file.GetText());
@@ -110,6 +167,11 @@ BENCHMARK(SaveX3dClassic)->Args({0, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveX3dXml)->Args({0, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveVrmlGzip6)->Args({0, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveVrmlGzip1)->Args({0, 1000})->Unit(benchmark::kMillisecond);
+// Level 9 of zlib takes some 20 s on this text: one iteration each.
+BENCHMARK(CompressZlib)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompressGzipSink)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompressZlib)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompressGzipSink)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

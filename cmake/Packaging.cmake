@@ -118,12 +118,22 @@ if(library_type STREQUAL "SHARED_LIBRARY")
   set(library_needs NEEDS lib)
   set(library_depends "")
 else()
-  # Programs linking the static library link zlib themselves; the CMake
-  # package and kelvrmla.pc ask for it.
+  # Programs linking the static library link zlib and the faster
+  # compressors themselves; the CMake package and kelvrmla.pc ask for them
+  # (the CMake package through pkg-config).
   set(library_needs "")
   set(library_depends "")
   if(KELVRMLA_USES_ZLIB)
     set(library_depends "zlib1g-dev")
+    if(KELVRMLA_USES_ISAL OR KELVRMLA_USES_LIBDEFLATE)
+      string(APPEND library_depends ", pkg-config")
+    endif()
+    if(KELVRMLA_USES_ISAL)
+      string(APPEND library_depends ", libisal-dev")
+    endif()
+    if(KELVRMLA_USES_LIBDEFLATE)
+      string(APPEND library_depends ", libdeflate-dev")
+    endif()
   endif()
 endif()
 

@@ -14,8 +14,9 @@ echo "== Number forms and vector list text"
 echo "== Formatter against the exact reference (long run)"
 "$bin/format_exactness"
 
-echo "== Saving against write() of the same bytes, encodings and gzip (CPU time)"
-"$bin/kelvrml_save_speed" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+echo "== Saving against write() of the same bytes, encodings and gzip; the gzip sink against zlib at levels 1, 6 and 9 (CPU time)"
+"$bin/kelvrml_save_speed" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true
 
 echo "== Colored surface from the caller's arrays: KelVrmlA (borrowed and copied) against Coin3D,"
 echo "   built and saved to /dev/shm (CPU time, 5 runs each)"

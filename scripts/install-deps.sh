@@ -5,7 +5,7 @@
 set -eu
 
 packages=(
-  build-essential cmake pkg-config zlib1g-dev
+  build-essential cmake pkg-config zlib1g-dev libisal-dev libdeflate-dev
   libgtest-dev libbenchmark-dev
   qt6-base-dev libglib2.0-dev shared-mime-info desktop-file-utils
   libxcb1-dev qt6-wayland libqt6svg6

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,8 @@ std::string Text(TVrmlEncoding encoding, const std::string& lineBreak = "") {
   return file.GetText(options);
 }
 
+// Unpacks one gzip member, which must hold everything: some readers stop
+// at the end of the first.
 std::string Gunzip(const std::string& compressed) {
   z_stream z{};
   EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
@@ -108,6 +112,7 @@ std::string Gunzip(const std::string& compressed) {
     text.append(piece, sizeof piece - z.avail_out);
   }
   EXPECT_EQ(result, Z_STREAM_END);
+  EXPECT_EQ(z.avail_in, 0u) << "bytes after the first gzip member";
   inflateEnd(&z);
   return text;
 }
@@ -151,6 +156,49 @@ TEST(Encodings, GzipHoldsExactlyTheSameBytes) {
   options.Gzip = true;
   options.CompressionLevel = 1;
   EXPECT_EQ(Gunzip(large.GetText(options)), large.GetText());
+}
+
+// The compressors work in pieces (libdeflate in chunks of 1 MiB whose
+// streams are joined into one): texts that end on, just past and well past
+// a chunk's end, incompressible bytes (stored blocks), the empty text, and
+// writes of odd sizes, at every level.
+TEST(Encodings, GzipSinkKeepsEveryByteAtEveryLevel) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  std::string numbers;
+  for (int i = 0; numbers.size() < 3 * kMiB; ++i) numbers += std::to_string(i * 0.37) + (i % 7 ? " " : ",\n");
+  std::string noise(kMiB + 333, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : noise) c = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"one byte", "x"},
+      {"one chunk exactly", numbers.substr(0, kMiB)},
+      {"one chunk and a byte", numbers.substr(0, kMiB + 1)},
+      {"three chunks", numbers.substr(0, 3 * kMiB)},
+      {"noise between numbers", numbers.substr(0, kMiB / 2) + noise + numbers.substr(0, kMiB)},
+  };
+  for (const Case& c : cases) {
+    for (int level = 1; level <= 9; ++level) {
+      std::string compressed;
+      TVrmlStringSink out(compressed);
+      TVrmlGzipSink gzip(out, level);
+      // Pieces of 1, 1000 and 70000 bytes in turn.
+      std::size_t at = 0;
+      for (int i = 0; at < c.text.size(); ++i) {
+        const std::size_t piece = std::min<std::size_t>(i % 3 == 0 ? 1 : i % 3 == 1 ? 1000 : 70000, c.text.size() - at);
+        gzip.Write(c.text.data() + at, piece);
+        at += piece;
+      }
+      gzip.Finish();
+      gzip.Finish();  // a second Finish adds nothing
+      ASSERT_EQ(compressed.substr(0, 3), "\x1f\x8b\x08") << c.name << " at level " << level;
+      EXPECT_TRUE(Gunzip(compressed) == c.text) << c.name << " at level " << level;
+    }
+  }
 }
 
 TEST(Encodings, FileNamesChooseEncodingAndCompression) {

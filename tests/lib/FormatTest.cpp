@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FormatReference.h"
 #include "KelVrmlA/KelVrmlA.h"
@@ -132,6 +133,36 @@ TEST_F(Format, AgreesWithTheExactReferenceAtEveryPrecision) {
   }
   if (!HasFailure()) {
     EXPECT_GT(checked, 1000000);
+  }
+}
+
+// Beside powers of ten the decimal exponent guessed from the binary one is
+// off by one, and the fast paths' tables end near 1e-280 and 1e280: every
+// power of ten that a double reaches, its neighbours, and the extremes, at
+// every precision.
+TEST_F(Format, AgreesWithTheExactReferenceAtPowersOfTenAndExtremes) {
+  std::vector<double> values = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(), 1e-280, 1e280, 9.999999999999999e22};
+  for (int k = -323; k <= 308; ++k) {
+    const double power = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
+    double down = power, up = power;
+    values.push_back(power);
+    for (int step = 0; step < 2; ++step) {
+      down = std::nextafter(down, 0.0);
+      up = std::nextafter(up, INFINITY);
+      values.insert(values.end(), {down, up});
+    }
+  }
+  char text[detail::kMaxNumberLength];
+  char exact[64];
+  for (int precision = 1; precision <= 17; ++precision) {
+    for (double magnitude : values) {
+      for (double v : {magnitude, -magnitude}) {
+        const std::string_view plain(exact, FormatReference::WritePlain(exact, v, precision));
+        ASSERT_EQ(std::string_view(text, detail::WritePlain(text, v, '.', precision)), plain)
+            << "precision " << precision << " value " << std::hexfloat << v;
+      }
+    }
   }
 }
 

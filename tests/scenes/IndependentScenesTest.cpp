@@ -3,6 +3,8 @@
 // programs that share no code with KelVrmlA.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -263,6 +265,57 @@ TEST(IndependentReaders, View3dsceneDrawsScene32AlikeInEveryForm) {
       EXPECT_EQ(vrml_independent::DifferingPixels(png, referencePng), 0)
           << png << " against " << referencePng;
     }
+  }
+}
+
+// A scene of several megabytes, which the faster compressors write in many
+// pieces joined into one gzip stream, at the fastest, the default and the
+// smallest level: gzip, Coin3D (through zlib's gzread) and tovrmlx3d each
+// read the whole of it, as they read the uncompressed file.
+TEST(IndependentReaders, LargeGzipFilesAreReadWhole) {
+  const SceneFolder folder("large-gzip");
+  KelVrmlA::TKelVRMLFile file;
+  KelVrmlA::TKelVRMLGeometry* faces = file.AddShape()->GetGeometry();
+  faces->SetKind(KelVrmlA::TVrmlGeometryKind::IndexedFaceSet);
+  constexpr int kSide = 260;
+  std::vector<double> points;
+  std::vector<std::int32_t> index;
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      points.insert(points.end(), {i * 0.1, std::sin(i * 0.3) * std::cos(j * 0.2), j * 0.1});
+      if (i + 1 < kSide && j + 1 < kSide) {
+        const int a = i * kSide + j;
+        index.insert(index.end(), {a, a + 1, a + kSide + 1, a + kSide, -1});
+      }
+    }
+  faces->GetCoord()->GetPoint()->AddRange(points);
+  faces->GetCoordIndex()->AddRange(index);
+  const std::string plainPath = SaveAs(file, folder / "large.wrl");
+  const std::string plain = test_files::ReadFile(plainPath);
+  ASSERT_GT(plain.size(), 2u << 20);  // libdeflate compresses 1 MiB at a time
+  const auto coinPlain = vrml_independent::ReadVrmlFileWithCoin(plainPath);
+  ASSERT_TRUE(coinPlain.ok) << vrml_independent::DescribeCoinFailure(coinPlain);
+  const auto converted = vrml_independent::ConvertWithTovrmlx3d(plainPath, true);
+  ASSERT_EQ(converted.exitStatus, 0) << converted.errorOutput;
+  const auto convertedPlain = vrml_independent::ReadConvertedScene(converted.output);
+
+  for (int level : {1, 6, 9}) {
+    const std::string path = folder / ("large" + std::to_string(level) + ".wrl.gz");
+    KelVrmlA::TVrmlWriteOptions options = KelVrmlA::TVrmlWriteOptions::ForFileName(path);
+    options.CompressionLevel = level;
+    file.SaveToFile(path, options);
+
+    const auto gzip = vrml_independent::RunTool({"gzip", "-dc", path});
+    EXPECT_EQ(gzip.exitStatus, 0) << path << ": " << gzip.errorOutput;
+    EXPECT_TRUE(gzip.output == plain) << path;
+    const auto coin = vrml_independent::ReadVrmlFileWithCoin(path);
+    EXPECT_TRUE(coin.ok) << vrml_independent::DescribeCoinFailure(coin);
+    EXPECT_EQ(coin.nodeCounts, coinPlain.nodeCounts) << path;
+    const auto tovrmlx3d = vrml_independent::ConvertWithTovrmlx3d(path, true);
+    EXPECT_EQ(tovrmlx3d.exitStatus, 0) << path;
+    EXPECT_EQ(tovrmlx3d.errorOutput, converted.errorOutput) << path;
+    EXPECT_TRUE(vrml_independent::ReadConvertedScene(tovrmlx3d.output).sortedLines == convertedPlain.sortedLines)
+        << path;
   }
 }
 

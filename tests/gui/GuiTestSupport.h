@@ -47,6 +47,22 @@ class ShownErrors {
 void UsePrivateDesktop(const std::string& folder, const std::string& desktopId, const std::string& exec,
                        const std::string& tryExec);
 
+// An X server of our own, with OpenGL through Mesa; -displayfd picks a free
+// display, so that test programs running side by side do not collide.
+class XvfbServer {
+ public:
+  explicit XvfbServer(const std::string& screen = "640x480x24");
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  // ":N"; empty when the server did not start.
+  const std::string& Display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+};
+
 // The main of a window test program: gtest, the offscreen platform unless
 // another one is named, then beforeApplication, then the application object.
 int RunGuiTests(int argc, char** argv, const std::function<void()>& beforeApplication);

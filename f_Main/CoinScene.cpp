@@ -9,6 +9,7 @@
 #include <Inventor/SoInput.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/VRMLnodes/SoVRMLBackground.h>
+#include <Inventor/VRMLnodes/SoVRMLImageTexture.h>
 #include <Inventor/VRMLnodes/SoVRMLViewpoint.h>
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
@@ -18,6 +19,7 @@
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/misc/SoChildList.h>
+#include <Inventor/lists/SbStringList.h>
 #include <Inventor/lists/SoPathList.h>
 #include <Inventor/nodes/SoDirectionalLight.h>
 #include <Inventor/nodes/SoGroup.h>
@@ -40,10 +42,15 @@ constexpr float Pi = 3.14159265358979f;
 constexpr float DefaultFieldOfView = 0.785398f;
 
 // Coin reads images only through simage, which Debian's Coin is built
-// without: Qt reads them instead. Coin wants rows from the bottom up.
-SbBool ReadImageWithQt(const SbString& path, SbImage* image, void*)
+// without: Qt reads them instead. Coin hands over the url as written, so it
+// is looked up in the reading's folders here. Coin wants rows from the
+// bottom up.
+SbBool ReadImageWithQt(const SbString& url, SbImage* image, void*)
 {
-  QImage read(QString::fromUtf8(path.getString()));
+  QImage read(QString::fromUtf8(url.getString()));
+  const SbStringList& folders = SoInput::getDirectories();
+  for (int i = 0; read.isNull() && i < folders.getLength() && url.getString()[0] != '/'; ++i)
+    read.load(QString::fromUtf8(folders[i]->getString()) + "/" + QString::fromUtf8(url.getString()));
   if (read.isNull()) return FALSE;
   const QImage rgba = read.convertToFormat(QImage::Format_RGBA8888).mirrored();
   image->setValue(SbVec2s(static_cast<short>(rgba.width()), static_cast<short>(rgba.height())), 4, rgba.constBits());
@@ -55,6 +62,9 @@ void InitCoin()
   static const bool done = [] {
     SoDB::init();
     SbImage::addReadImageCB(&ReadImageWithQt, nullptr);
+    // Textures are read with the scene, not at the first frame from a sensor
+    // that nothing here would run.
+    SoVRMLImageTexture::setDelayFetchURL(FALSE);
     return true;
   }();
   static_cast<void>(done);

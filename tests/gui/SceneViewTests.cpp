@@ -200,6 +200,20 @@ TEST_F(SceneViewTest, DrawsTheBackgroundItselfFromTheSkyAndGroundColours)
   EXPECT_EQ(edges, 0) << "the sky has edges";
 }
 
+TEST_F(SceneViewTest, DrawsTheShippedTextureOfThe3DGraphicSphere)
+{
+  // The sphere of the 3D graphic example, close up; its texture lies beside
+  // the scenes.
+  const QImage picture = Draw(
+      "#VRML V2.0 utf8\n"
+      "Viewpoint { position 0 0 3 }\n"
+      "Shape { appearance Appearance { texture ImageTexture { url \"kel_logo2.gif\" } } geometry Sphere {} }\n");
+  EXPECT_EQ(view.Note(), "");
+  // Lit by the headlight: the violet band and the light letters.
+  EXPECT_GT(ShareOf(picture, qRgb(90, 50, 180), {0.3, 0.3, 0.4, 0.4}, 60), 0.3) << "no violet band of the logo";
+  EXPECT_GT(ShareOf(picture, qRgb(205, 205, 205), {0.1, 0.1, 0.8, 0.8}, 40), 0.02) << "no letters of the logo";
+}
+
 TEST_F(SceneViewTest, ViewpointsViewAllMouseAndKeysMoveTheCamera)
 {
   const QImage start = Draw(SceneText(2));

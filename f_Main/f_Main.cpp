@@ -153,8 +153,6 @@ void WaitForProcesses(TLaunchWatch& watch)
 constexpr QSize FormClientSize(655, 439);
 constexpr QMargins FrameAllowance(4, 32, 4, 4);
 constexpr QPoint DesignedPosition(217, 139);
-// Below this the tree, the pane or Run would be squeezed to nothing.
-constexpr QSize MinimumClientSize(400, 240);
 // The tree's side as designed; wider when a caption would be cut.
 constexpr int GroupBoxDesignWidth = 185;
 constexpr int PaneDesignWidth = 445;
@@ -205,7 +203,6 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent)
   setWindowTitle("Kel VRML Examples");
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  setMinimumSize(MinimumClientSize);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -231,7 +228,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent)
   TreeView1->setIndentation(19);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  TreeView1->setMinimumWidth(150);
+  TreeView1->setMinimumSize(150, 150);
   FillTree(TreeView1);
   groupColumn->addWidget(TreeView1, 1);
 
@@ -244,10 +241,15 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent)
   Pages = new QTabWidget(Splitter);
   // Ctrl+1 and Ctrl+2 switch the pages; Tab goes through the controls.
   Pages->tabBar()->setFocusPolicy(Qt::NoFocus);
-  Memo1 = new TKelMemo(Pages);
+  // Room around the pane for the focus ring.
+  auto* textPage = new QWidget(Pages);
+  auto* textColumn = new QVBoxLayout(textPage);
+  textColumn->setContentsMargins(3, 3, 3, 3);
+  Memo1 = new TKelMemo(textPage);
   Memo1->setMinimumSize(150, 150);
+  textColumn->addWidget(Memo1);
   SceneView = new TSceneView(Pages);
-  Pages->addTab(Memo1, "Text");
+  Pages->addTab(textPage, "Text");
   Pages->addTab(SceneView, "3D");
   Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
@@ -327,7 +329,7 @@ void TForm2::MakeMenus()
   QMenu* view = MenuBar->addMenu("&View");
   ShowTextAction = view->addAction("&Text");
   ShowTextAction->setShortcut(Qt::CTRL | Qt::Key_1);
-  connect(ShowTextAction, &QAction::triggered, this, [this] { Pages->setCurrentWidget(Memo1); });
+  connect(ShowTextAction, &QAction::triggered, this, [this] { Pages->setCurrentIndex(0); });
   Show3DAction = view->addAction("&3D");
   Show3DAction->setShortcut(Qt::CTRL | Qt::Key_2);
   connect(Show3DAction, &QAction::triggered, this, [this] { Pages->setCurrentWidget(SceneView); });

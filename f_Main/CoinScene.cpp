@@ -457,7 +457,7 @@ void TCoinScene::UpdateHeadlight()
   coin_->headlightTurn->rotation = coin_->camera->orientation.getValue();
 }
 
-void TCoinScene::UpdateNearFar(float aspect)
+void TCoinScene::UpdateNearFar()
 {
   SoPerspectiveCamera* camera = coin_->camera;
   const SbBox3f& bounds = coin_->bounds;
@@ -466,7 +466,6 @@ void TCoinScene::UpdateNearFar(float aspect)
     camera->farDistance = 100;
     return;
   }
-  static_cast<void>(aspect);
   SbVec3f direction;
   camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), direction);
   const SbVec3f& low = bounds.getMin();
@@ -542,7 +541,7 @@ void TCoinScene::Render(int width, int height, unsigned cacheContext)
   DrawBackground(width, height);
   glClear(GL_DEPTH_BUFFER_BIT);
   if (!HasScene()) return;
-  UpdateNearFar(coin_->aspect);
+  UpdateNearFar();
   SoGLRenderAction& render = *coin_->render;
   render.setViewportRegion(SbViewportRegion(static_cast<short>(width), static_cast<short>(height)));
   render.setCacheContext(cacheContext);

@@ -74,7 +74,7 @@ class TCoinScene {
  private:
   struct Coin;
   void FinishRead();
-  void UpdateNearFar(float aspect);
+  void UpdateNearFar();
   void UpdateHeadlight();
   void DrawBackground(int width, int height);
 

@@ -196,7 +196,12 @@ TSceneView::TSceneView(QWidget* parent) : QWidget(parent), scene_(std::make_uniq
   ViewpointList->setEnabled(false);
 }
 
-TSceneView::~TSceneView() = default;
+TSceneView::~TSceneView()
+{
+  // The drawing goes first: its context holds what Coin made for the scene.
+  delete gl_;
+  gl_ = nullptr;
+}
 
 void TSceneView::MakeGLWidget()
 {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -530,8 +531,9 @@ void TForm2::SaveAsClick()
   QFileDialog dialog(this, "Save As");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(filters);
-  dialog.setDirectory(QString::fromStdString(LastSaveFolder.empty() ? fs::current_path().string() : LastSaveFolder));
-  dialog.selectFile(QString("vrml%1.wrl").arg(ExampleId(node)));
+  dialog.setDirectory(LastSaveFolder.empty() ? QDir::homePath() : QString::fromStdString(LastSaveFolder));
+  // Without a suffix, so that the filter chosen adds its own.
+  dialog.selectFile(QString("vrml%1").arg(ExampleId(node)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   SaveSceneAs(dialog.selectedFiles().front().toStdString(),
               static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));

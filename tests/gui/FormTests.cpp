@@ -221,6 +221,7 @@ TEST_F(FormTest, EveryEntryShowsItsFileOrSceneAndSetsRun)
       EXPECT_EQ(Pane(form), form.VrmlFile->GetText());
       EXPECT_EQ(Pane(form).rfind("#VRML V2.0 utf8\r\n", 0), 0u);
       // The 3D view reads the same text.
+      EXPECT_TRUE(SceneRead(form));
       EXPECT_GT(form.SceneView->NodeCount(), 10);
       EXPECT_EQ(form.StatusText->text().toStdString(),
                 bytes + ", " + std::to_string(form.SceneView->NodeCount()) + " nodes");
@@ -408,6 +409,7 @@ TEST_F(FormTest, WithoutOpenGLThe3DViewSaysWhyAndTheWindowGoesOn)
   EXPECT_TRUE(form.SceneView->Picture().isNull());
   // The scene is still read: the status line counts its nodes.
   Choose(form, 42);
+  EXPECT_TRUE(SceneRead(form));
   EXPECT_GT(form.SceneView->NodeCount(), 10);
   EXPECT_EQ(Pane(form), form.VrmlFile->GetText());
   EXPECT_EQ(errors.Messages, std::vector<std::string>{});
@@ -448,9 +450,11 @@ TEST_F(FormTest, TheIndentedLayoutIsTheLibrarysOrElseOffered)
   EXPECT_GT(std::count(indented.begin(), indented.end(), '\n'), std::count(compact.begin(), compact.end(), '\n'));
   EXPECT_NE(indented.find("\r\n  "), std::string::npos) << "no line is indented";
   // The 3D view shows the same scene.
+  EXPECT_TRUE(SceneRead(form));
   const int nodes = form.SceneView->NodeCount();
   Choose(form, 1);
   Choose(form, 2);
+  EXPECT_TRUE(SceneRead(form));
   EXPECT_EQ(Pane(form), indented) << "the layout is kept for the next scene";
   EXPECT_EQ(form.SceneView->NodeCount(), nodes);
   form.IndentAction->trigger();

@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <stdexcept>
 
 #include "f_Main/KelApplication.h"
+#include "f_Main/SceneView.h"
 #include "f_Main/f_Main.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +51,11 @@ QTreeWidgetItem* FindEntry(const TForm2& form, int exampleId)
 void Choose(TForm2& form, int exampleId)
 {
   form.TreeView1->setCurrentItem(FindEntry(form, exampleId));
+}
+
+bool SceneRead(TForm2& form)
+{
+  return QTest::qWaitFor([&] { return !form.SceneView->Reading(); }, 20000);
 }
 
 ShownErrors::ShownErrors()

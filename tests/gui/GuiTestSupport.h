@@ -27,6 +27,9 @@ void CopySideFiles(const std::string& folder);
 QTreeWidgetItem* FindEntry(const TForm2& form, int exampleId);
 // Makes the entry the tree's current one, as a click would.
 void Choose(TForm2& form, int exampleId);
+// Waits until the 3D view has read the shown scene: a small one is read at
+// once, but on a busy machine it may take more than one slice.
+bool SceneRead(TForm2& form);
 
 // Collects the messages of the application's error handling instead of
 // showing message boxes, while it lives.

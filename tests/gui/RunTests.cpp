@@ -274,6 +274,7 @@ TEST_F(RunTest, WithoutAVrmlViewerItNamesOneToInstallAndShowsThe3DView)
             "(model/vrml, x-world/x-vrml, model/x3d+vrml, model/x3d+xml). Install view3dscene (sudo apt install "
             "view3dscene) to open scenes in a viewer; the 3D view of this window shows the scene meanwhile.");
   EXPECT_EQ(form.Pages->currentWidget(), form.SceneView);
+  EXPECT_TRUE(SceneRead(form));
   EXPECT_GT(form.SceneView->NodeCount(), 10);
   EXPECT_FALSE(Exists(form.ExeDir + "vrml12.wrl")) << "a file was written for no viewer";
   QTest::qWait(300);

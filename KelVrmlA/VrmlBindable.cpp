@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "KelVrmlA/VrmlFields.h"
+
 namespace KelVrmlA {
 
 TVrmlViewpoint::TVrmlViewpoint() { SetNodeType("Viewpoint"); }
@@ -17,21 +19,13 @@ TKelVrmlSFVec3F* TVrmlViewpoint::GetPosition() {
 }
 const TKelVrmlSFVec3F* TVrmlViewpoint::FindPosition() const { return position_.Find(); }
 
-void TVrmlViewpoint::AppendFieldsText(VrmlWriter& out) const {
-  if (!Jump) {
-    out.Field(" jump ");
-    out.Bool(false);
-  }
-  if (!(std::fabs(FieldOfView - 0.785398) < 0.000001)) {
-    out.Field(" fieldOfView ");
-    out.Plain(FieldOfView);
-  }
-  if (!Description.empty()) {
-    out.Field(" description ");
-    out.Quoted(Description);
-  }
-  out.OptionalField(" orientation ", orientation_.Find());
-  out.OptionalField(" position ", position_.Find());
+void TVrmlViewpoint::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  if (!Jump) visitor.Bool("jump", false);
+  if (!(std::fabs(FieldOfView - 0.785398) < 0.000001))
+    visitor.Float("fieldOfView", FieldOfView, TVrmlNumberForm::Plain);
+  if (!Description.empty()) visitor.String("description", Description);
+  if (const auto* orientation = orientation_.Find()) visitor.Rotation("orientation", *orientation);
+  if (const auto* position = position_.Find()) visitor.Vec3("position", *position, TVrmlNumberForm::Short);
 }
 
 TVrmlBackground::TVrmlBackground() { SetNodeType("Background"); }
@@ -52,17 +46,23 @@ TKelVRMLMFFloat* TVrmlBackground::GetSkyAngle() {
 }
 const TKelVRMLMFFloat* TVrmlBackground::FindSkyAngle() const { return skyAngle_.Find(); }
 
-void TVrmlBackground::AppendFieldsText(VrmlWriter& out) const {
-  out.OptionalField(" skyColor ", skyColor_.Find());
-  out.OptionalField(" groundColor ", groundColor_.Find());
-  out.OptionalField(" skyAngle ", skyAngle_.Find());
-  out.OptionalField(" groundAngle ", GroundAngle.get());
-  out.OptionalField(" topUrl ", TopUrl.get());
-  out.OptionalField(" bottomUrl ", BottomUrl.get());
-  out.OptionalField(" rightUrl ", RightUrl.get());
-  out.OptionalField(" leftUrl ", LeftUrl.get());
-  out.OptionalField(" backUrl ", BackUrl.get());
-  out.OptionalField(" frontUrl ", FrontUrl.get());
+namespace {
+void DescribeList(TVrmlFieldVisitor& visitor, std::string_view name, const TKelVRMLMFType* list) {
+  if (list != nullptr) list->Describe(visitor, name);
+}
+}  // namespace
+
+void TVrmlBackground::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  DescribeList(visitor, "skyColor", skyColor_.Find());
+  DescribeList(visitor, "groundColor", groundColor_.Find());
+  DescribeList(visitor, "skyAngle", skyAngle_.Find());
+  DescribeList(visitor, "groundAngle", GroundAngle.get());
+  DescribeList(visitor, "topUrl", TopUrl.get());
+  DescribeList(visitor, "bottomUrl", BottomUrl.get());
+  DescribeList(visitor, "rightUrl", RightUrl.get());
+  DescribeList(visitor, "leftUrl", LeftUrl.get());
+  DescribeList(visitor, "backUrl", BackUrl.get());
+  DescribeList(visitor, "frontUrl", FrontUrl.get());
 }
 
 }  // namespace KelVrmlA

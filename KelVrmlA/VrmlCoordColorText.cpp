@@ -1,6 +1,9 @@
 #include "KelVrmlA/VrmlCoordColorText.h"
 
-#include <utility>
+#include <array>
+#include <span>
+
+#include "KelVrmlA/VrmlFields.h"
 
 namespace KelVrmlA {
 
@@ -11,12 +14,9 @@ TKelVrmlMFVec3F* TVrmlCoordinate::GetPoint() {
 }
 const TKelVrmlMFVec3F* TVrmlCoordinate::FindPoint() const { return point_.Find(); }
 
-void TVrmlCoordinate::AppendFieldsText(VrmlWriter& out) const {
+void TVrmlCoordinate::DescribeFields(TVrmlFieldVisitor& visitor) const {
   const TKelVrmlMFVec3F* point = point_.Find();
-  if (point != nullptr && point->Count() > 0) {
-    out.Field(" point ");
-    point->AppendText(out);
-  }
+  if (point != nullptr && point->Count() > 0) visitor.Vec3s("point", *point);
 }
 
 TVRMLColor::TVRMLColor() { SetNodeType("Color"); }
@@ -26,12 +26,9 @@ TKelVRMLMFColor* TVRMLColor::GetColor() {
 }
 const TKelVRMLMFColor* TVRMLColor::FindColor() const { return color_.Find(); }
 
-void TVRMLColor::AppendFieldsText(VrmlWriter& out) const {
+void TVRMLColor::DescribeFields(TVrmlFieldVisitor& visitor) const {
   const TKelVRMLMFColor* color = color_.Find();
-  if (color != nullptr && color->Count() > 0) {
-    out.Field(" color ");
-    color->AppendText(out);
-  }
+  if (color != nullptr && color->Count() > 0) visitor.Colors("color", *color);
 }
 
 TVRMLFontStyle::TVRMLFontStyle() { SetNodeType("FontStyle"); }
@@ -40,7 +37,7 @@ namespace {
 
 // The VRML default of each position (BEGIN major, FIRST minor) is written
 // as the empty string.
-std::string_view JustifyText(TVrmlJustify justify, TVrmlJustify unnamed) {
+const char* JustifyText(TVrmlJustify justify, TVrmlJustify unnamed) {
   if (justify == unnamed) return "";
   switch (justify) {
     case TVrmlJustify::First: return "FIRST";
@@ -51,7 +48,7 @@ std::string_view JustifyText(TVrmlJustify justify, TVrmlJustify unnamed) {
   return "";
 }
 
-std::string_view StyleText(TVrmlFontStyleKind style) {
+const char* StyleText(TVrmlFontStyleKind style) {
   switch (style) {
     case TVrmlFontStyleKind::Plain: return "PLAIN";
     case TVrmlFontStyleKind::Bold: return "BOLD";
@@ -63,52 +60,28 @@ std::string_view StyleText(TVrmlFontStyleKind style) {
 
 }  // namespace
 
-void TVRMLFontStyle::AppendFieldsText(VrmlWriter& out) const {
+void TVRMLFontStyle::DescribeFields(TVrmlFieldVisitor& visitor) const {
   if (Family != 0) {
-    out.Field(" family ");
-    out.ListBegin();
-    out.VrmlOnly(" ");
-    bool first = true;
+    std::array<std::string, 3> names;
+    std::size_t count = 0;
     for (const auto& [bit, name] : {std::pair{FontFamily::Sans, "SANS"}, std::pair{FontFamily::Serif, "SERIF"},
                                     std::pair{FontFamily::Typewriter, "TYPEWRITER"}}) {
-      if (!(Family & bit)) continue;
-      if (!first) out.ListNext(" ");
-      first = false;
-      out.QuotedItem(name);
+      if (Family & bit) names[count++] = name;
     }
-    out.ListEnd();
+    visitor.Strings("family", std::span<const std::string>(names.data(), count), TVrmlStringsForm::Words);
   }
   if (MajorJustify != TVrmlJustify::Begin || MinorJustify != TVrmlJustify::First) {
-    out.Field(" justify ");
-    out.ListBegin();
-    out.QuotedItem(JustifyText(MajorJustify, TVrmlJustify::Begin));
-    out.ListNext(" ");
-    out.QuotedItem(JustifyText(MinorJustify, TVrmlJustify::First));
-    out.ListEnd();
+    const std::array<std::string, 2> justify = {JustifyText(MajorJustify, TVrmlJustify::Begin),
+                                                JustifyText(MinorJustify, TVrmlJustify::First)};
+    visitor.Strings("justify", justify, TVrmlStringsForm::Pair);
   }
-  if (Style != TVrmlFontStyleKind::Plain) {
-    out.Field(" style ");
-    out.Quoted(StyleText(Style));
-  }
-  for (const auto& [flag, literal] : {std::pair{Horizontal, " horizontal "}, std::pair{LeftToRight, " leftToRight "},
-                                      std::pair{TopToBottom, " topToBottom "}}) {
-    if (!flag) {
-      out.Field(literal);
-      out.Bool(false);
-    }
-  }
-  if (Size != 1) {
-    out.Field(" size ");
-    out.Plain(Size);
-  }
-  if (Spacing != 1) {
-    out.Field(" spacing ");
-    out.Plain(Spacing);
-  }
-  if (!Language.empty()) {
-    out.Field(" language ");
-    out.Quoted(Language);
-  }
+  if (Style != TVrmlFontStyleKind::Plain) visitor.String("style", StyleText(Style));
+  if (!Horizontal) visitor.Bool("horizontal", false);
+  if (!LeftToRight) visitor.Bool("leftToRight", false);
+  if (!TopToBottom) visitor.Bool("topToBottom", false);
+  if (Size != 1) visitor.Float("size", Size, TVrmlNumberForm::Plain);
+  if (Spacing != 1) visitor.Float("spacing", Spacing, TVrmlNumberForm::Plain);
+  if (!Language.empty()) visitor.String("language", Language);
 }
 
 TVrmlText::TVrmlText() { SetNodeType("Text"); }
@@ -124,14 +97,11 @@ TVRMLFontStyle* TVrmlText::GetFontStyle() {
 }
 const TVRMLFontStyle* TVrmlText::FindFontStyle() const { return fontStyle_.Find(); }
 
-void TVrmlText::AppendFieldsText(VrmlWriter& out) const {
-  out.OptionalField(" string ", string_.Find());
-  out.OptionalField(" fontStyle ", fontStyle_.Find());
-  out.OptionalField(" length ", Length.get());
-  if (MaxExtent != 0) {
-    out.Field(" maxExtent ");
-    out.Short(MaxExtent);
-  }
+void TVrmlText::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  if (const auto* strings = string_.Find()) strings->Describe(visitor, "string");
+  if (const auto* fontStyle = fontStyle_.Find()) visitor.Node("fontStyle", *fontStyle);
+  if (Length) Length->Describe(visitor, "length");
+  if (MaxExtent != 0) visitor.Float("maxExtent", MaxExtent, TVrmlNumberForm::Short);
 }
 
 }  // namespace KelVrmlA

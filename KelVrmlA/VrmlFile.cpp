@@ -1,5 +1,8 @@
 #include "KelVrmlA/VrmlFile.h"
 
+#include <ostream>
+
+#include "Encoders.h"
 #include "KelVrmlA/VrmlBindable.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlGrouping.h"
@@ -30,59 +33,37 @@ TKelVRMLFile& TKelVRMLFile::operator=(TKelVRMLFile&& other) noexcept {
 }
 
 TKelVrmlSFNode* TKelVRMLFile::GetNode(int index) {
-  CheckListIndex(index, nodes_.size());
+  if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size()) throw EListError(index);
   return nodes_[static_cast<std::size_t>(index)].get();
 }
 
 const TKelVrmlSFNode* TKelVRMLFile::GetNode(int index) const {
-  CheckListIndex(index, nodes_.size());
-  return nodes_[static_cast<std::size_t>(index)].get();
+  return const_cast<TKelVRMLFile*>(this)->GetNode(index);
 }
 
+void TKelVRMLFile::Check(const TVrmlWriteOptions& options) const { CheckDocument(nodes_, options); }
+
+namespace {
+
+void WriteChecked(RootNodes roots, TVrmlSink& sink, const TVrmlWriteOptions& options) {
+  if (!options.Gzip) return WriteCheckedDocument(roots, sink, options);
+  TVrmlGzipSink gzip(sink, options.CompressionLevel);
+  WriteCheckedDocument(roots, gzip, options);
+  gzip.Finish();
+}
+
+}  // namespace
+
 void TKelVRMLFile::Save(TVrmlSink& sink, const TVrmlWriteOptions& options) const {
-  if (options.Gzip) {
-    TVrmlGzipSink gzip(sink, options.CompressionLevel);
-    TVrmlWriteOptions plain = options;
-    plain.Gzip = false;
-    Save(gzip, plain);
-    gzip.Finish();
-    return;
-  }
-  VrmlWriter out(sink, options);
-  // Each piece of text here is a line of its own, like each root node.
-  const auto line = [&out](std::string_view text, bool lineBreak) {
-    out.BeginLines();
-    out.Put(text);
-    if (lineBreak) out.PutLineBreak();
-    out.EndLines();
-  };
-  switch (options.Encoding) {
-    case TVrmlEncoding::Vrml2: line("#VRML V2.0 utf8", true); break;
-    case TVrmlEncoding::X3dClassic:
-      line("#X3D V3.3 utf8", true);
-      line("PROFILE Immersive", false);
-      break;
-    case TVrmlEncoding::X3dXml:
-      line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false);
-      line("<X3D profile='Immersive' version='3.3'>", false);
-      line("<Scene>", false);
-      break;
-  }
-  for (const auto& node : nodes_) {
-    out.BeginLines();
-    out.Node(*node);
-    out.EndLines();
-  }
-  if (options.Encoding == TVrmlEncoding::X3dXml) {
-    line("</Scene>", false);
-    line("</X3D>", false);
-  }
-  out.Flush();
+  Check(options);
+  WriteChecked(nodes_, sink, options);
 }
 
 void TKelVRMLFile::Save(std::ostream& stream, const TVrmlWriteOptions& options) const {
+  Check(options);
   TVrmlStreamSink sink(stream);
-  Save(sink, options);
+  WriteChecked(nodes_, sink, options);
+  sink.Flush();
 }
 
 std::string TKelVRMLFile::GetText(const TVrmlWriteOptions& options) const {
@@ -93,7 +74,10 @@ std::string TKelVRMLFile::GetText(const TVrmlWriteOptions& options) const {
 }
 
 void TKelVRMLFile::SaveToFile(const std::string& path, const TVrmlWriteOptions& options) const {
-  SaveFile(path, [&](TVrmlSink& file) { Save(file, options); });
+  // Checked before the file is touched: a device or pipe is opened only for
+  // a document that will be written whole.
+  Check(options);
+  SaveFile(path, [&](TVrmlSink& file) { WriteChecked(nodes_, file, options); });
 }
 
 template <class Node>

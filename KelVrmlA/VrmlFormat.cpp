@@ -1,5 +1,7 @@
 #include "KelVrmlA/VrmlFormat.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -363,7 +365,6 @@ std::size_t WriteNumber(char* const text, double value, char separator, int prec
 // called from another file's static initialiser finds sensible settings.
 constinit std::string VrmlLineBreak;
 constinit char DecimalSeparator = '.';
-constinit int VrmlPrecision = 2;
 
 namespace {
 // Then the user's locale decides, as documented.
@@ -371,13 +372,6 @@ namespace {
 }  // namespace
 
 namespace detail {
-
-char CurrentDecimalSeparator() {
-  return DecimalSeparator;
-}
-
-int CurrentPrecision() { return std::clamp(VrmlPrecision, 1, 17); }
-
 
 std::size_t WritePlain(char* const text, double value, char separator, int precision) {
   return WriteNumber(text, value, separator, precision, false);
@@ -444,16 +438,29 @@ std::size_t WriteInt(char* const text, std::int32_t value) {
 
 }  // namespace detail
 
-std::string FormatPlain(double value) {
+std::string FormatPlain(double value, int precision) {
   char text[detail::kMaxNumberLength];
-  return {text, detail::WritePlain(text, value, detail::CurrentDecimalSeparator(),
-                                   detail::CurrentPrecision())};
+  return {text, detail::WritePlain(text, value, DecimalSeparator, std::clamp(precision, 1, 17))};
 }
 
-std::string FloatToVrml(double value) {
+std::string FloatToVrml(double value, int precision) {
   char text[detail::kMaxNumberLength];
-  return {text, detail::WriteShort(text, value, detail::CurrentDecimalSeparator(),
-                                   detail::CurrentPrecision())};
+  return {text, detail::WriteShort(text, value, DecimalSeparator, std::clamp(precision, 1, 17))};
+}
+
+std::string WithCrLf(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      lines += c;
+      continue;
+    }
+    lines += "\r\n";
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return lines;
 }
 
 }  // namespace KelVrmlA

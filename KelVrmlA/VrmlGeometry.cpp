@@ -1,16 +1,23 @@
 #include "KelVrmlA/VrmlGeometry.h"
 
 #include "KelVrmlA/VrmlCoordColorText.h"
+#include "KelVrmlA/VrmlFields.h"
 
 namespace KelVrmlA {
 
 namespace {
 
-void AppendFlagFalse(VrmlWriter& out, bool flag, std::string_view literal) {
-  if (!flag) {
-    out.Field(literal);
-    out.Bool(false);
-  }
+// A flag whose VRML default is TRUE: written only when false.
+void DescribeFlag(TVrmlFieldVisitor& visitor, std::string_view name, bool flag) {
+  if (!flag) visitor.Bool(name, false);
+}
+
+void DescribeList(TVrmlFieldVisitor& visitor, std::string_view name, const TKelVRMLMFType* list) {
+  if (list != nullptr) list->Describe(visitor, name);
+}
+
+void DescribeNode(TVrmlFieldVisitor& visitor, std::string_view name, const TKelVrmlSFNode* node) {
+  if (node != nullptr) visitor.Node(name, *node);
 }
 
 }  // namespace
@@ -103,93 +110,70 @@ TKelVRMLMFFloat* TKelVRMLGeometry::GetHeight() {
 }
 const TKelVRMLMFFloat* TKelVRMLGeometry::FindHeight() const { return height_.Find(); }
 
-void TKelVRMLGeometry::AppendColorAndCoord(VrmlWriter& out) const {
-  out.OptionalField(" color ", color_.Find());
-  out.OptionalField(" coord ", coord_.Find());
+void TKelVRMLGeometry::DescribeColorAndCoord(TVrmlFieldVisitor& visitor) const {
+  DescribeNode(visitor, "color", color_.Find());
+  DescribeNode(visitor, "coord", coord_.Find());
 }
 
 // The flags that ElevationGrid and IndexedFaceSet share, in their order.
-void TKelVRMLGeometry::AppendFaceFlags(VrmlWriter& out) const {
-  AppendFlagFalse(out, Ccw, " ccw ");
-  AppendFlagFalse(out, ColorPerVertex, " colorPerVertex ");
-  AppendFlagFalse(out, Solid, " solid ");
-  AppendFlagFalse(out, NormalPerVertex, " normalPerVertex ");
-  if (CreaseAngle != 0) {
-    out.Field(" creaseAngle ");
-    out.Plain(CreaseAngle);
-  }
+void TKelVRMLGeometry::DescribeFaceFlags(TVrmlFieldVisitor& visitor) const {
+  DescribeFlag(visitor, "ccw", Ccw);
+  DescribeFlag(visitor, "colorPerVertex", ColorPerVertex);
+  DescribeFlag(visitor, "solid", Solid);
+  DescribeFlag(visitor, "normalPerVertex", NormalPerVertex);
+  if (CreaseAngle != 0) visitor.Float("creaseAngle", CreaseAngle, TVrmlNumberForm::Plain);
 }
 
-void TKelVRMLGeometry::AppendFieldsText(VrmlWriter& out) const {
+void TKelVRMLGeometry::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  using enum TVrmlNumberForm;
   switch (kind_) {
     case TVrmlGeometryKind::Box:
-      if (const TKelVrmlSFVec3F* size = size_.Find()) {
-        out.Field(" size ");
-        size->AppendPlainText(out);
-      }
+      if (const TKelVrmlSFVec3F* size = size_.Find()) visitor.Vec3("size", *size, Plain);
       break;
     case TVrmlGeometryKind::Cone:
-      if (Radius != 1) {
-        out.Field(" bottomRadius ");
-        out.Plain(Radius);
-      }
-      if (Height != 2) {
-        out.Field(" height ");
-        out.Plain(Height);
-      }
-      AppendFlagFalse(out, Side, " side ");
-      AppendFlagFalse(out, Bottom, " bottom ");
+      if (Radius != 1) visitor.Float("bottomRadius", Radius, Plain);
+      if (Height != 2) visitor.Float("height", Height, Plain);
+      DescribeFlag(visitor, "side", Side);
+      DescribeFlag(visitor, "bottom", Bottom);
       break;
     case TVrmlGeometryKind::Cylinder:
-      if (Radius != 1) {
-        out.Field(" radius ");
-        out.Plain(Radius);
-      }
-      if (Height != 2) {
-        out.Field(" height ");
-        out.Plain(Height);
-      }
-      AppendFlagFalse(out, Side, " side ");
-      AppendFlagFalse(out, Top, " top ");
-      AppendFlagFalse(out, Bottom, " bottom ");
+      if (Radius != 1) visitor.Float("radius", Radius, Plain);
+      if (Height != 2) visitor.Float("height", Height, Plain);
+      DescribeFlag(visitor, "side", Side);
+      DescribeFlag(visitor, "top", Top);
+      DescribeFlag(visitor, "bottom", Bottom);
       break;
     case TVrmlGeometryKind::ElevationGrid:
       if (XDimension == 0 || ZDimension == 0) break;
-      out.Field(" xDimension ");
-      out.Int(XDimension);
-      out.InlineField(" zDimension ");
-      out.Int(ZDimension);
-      out.InlineField(" xSpacing ");
-      out.Plain(XSpacing);
-      out.InlineField(" zSpacing ");
-      out.Plain(ZSpacing);
-      out.VrmlOnly(" ");
-      out.OptionalField(" color ", color_.Find());
-      out.OptionalField(" normal ", Normal.get());
-      AppendFaceFlags(out);
-      out.OptionalField(" height ", height_.Find());
+      visitor.BeginRow();
+      visitor.Int32("xDimension", XDimension);
+      visitor.Int32("zDimension", ZDimension);
+      visitor.Float("xSpacing", XSpacing, Plain);
+      visitor.Float("zSpacing", ZSpacing, Plain);
+      visitor.EndRow();
+      DescribeNode(visitor, "color", color_.Find());
+      DescribeNode(visitor, "normal", Normal.get());
+      DescribeFaceFlags(visitor);
+      DescribeList(visitor, "height", height_.Find());
       break;
     case TVrmlGeometryKind::IndexedFaceSet:
-      AppendColorAndCoord(out);
-      out.OptionalField(" coordIndex ", coordIndex_.Find());
-      out.OptionalField(" colorIndex ", ColorIndex.get());
-      out.OptionalField(" normal ", Normal.get());
-      AppendFaceFlags(out);
-      out.OptionalField(" normalIndex ", NormalIndex.get());
-      out.OptionalField(" texCoordIndex ", TexCoordIndex.get());
+      DescribeColorAndCoord(visitor);
+      DescribeList(visitor, "coordIndex", coordIndex_.Find());
+      DescribeList(visitor, "colorIndex", ColorIndex.get());
+      DescribeNode(visitor, "normal", Normal.get());
+      DescribeFaceFlags(visitor);
+      DescribeList(visitor, "normalIndex", NormalIndex.get());
+      DescribeList(visitor, "texCoordIndex", TexCoordIndex.get());
       break;
     case TVrmlGeometryKind::IndexedLineSet:
-      AppendColorAndCoord(out);
-      out.OptionalField(" coordIndex ", coordIndex_.Find());
-      out.OptionalField(" colorIndex ", ColorIndex.get());
-      AppendFlagFalse(out, ColorPerVertex, " colorPerVertex ");
+      DescribeColorAndCoord(visitor);
+      DescribeList(visitor, "coordIndex", coordIndex_.Find());
+      DescribeList(visitor, "colorIndex", ColorIndex.get());
+      DescribeFlag(visitor, "colorPerVertex", ColorPerVertex);
       break;
-    case TVrmlGeometryKind::PointSet: AppendColorAndCoord(out); break;
+    case TVrmlGeometryKind::PointSet: DescribeColorAndCoord(visitor); break;
     case TVrmlGeometryKind::Sphere:
-      if (Radius != 1) {
-        out.Field(" radius ");
-        out.Plain(Radius);
-      }
+      if (Radius != 1) visitor.Float("radius", Radius, Plain);
       break;
     case TVrmlGeometryKind::Extrusion:
     case TVrmlGeometryKind::Text: break;

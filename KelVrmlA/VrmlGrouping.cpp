@@ -2,6 +2,7 @@
 
 #include "KelVrmlA/VrmlBindable.h"
 #include "KelVrmlA/VrmlCoordColorText.h"
+#include "KelVrmlA/VrmlFields.h"
 #include "KelVrmlA/VrmlShape.h"
 
 namespace KelVrmlA {
@@ -15,15 +16,9 @@ TVrmlText* TKelVRMLMFNode1::AddText() { return AddNew<TVrmlText>(); }
 TVrmlTransform* TKelVRMLMFNode1::AddTransform() { return AddNew<TVrmlTransform>(); }
 TVrmlViewpoint* TKelVRMLMFNode1::AddViewpoint() { return AddNew<TVrmlViewpoint>(); }
 
-void TKelVRMLMFNode1::AppendFieldsText(VrmlWriter& out) const {
-  if (BBoxCenter) {
-    out.Field(" bboxCenter ");
-    BBoxCenter->AppendPlainText(out);
-  }
-  if (BBoxSize) {
-    out.Field(" bboxSize ");
-    BBoxSize->AppendPlainText(out);
-  }
+void TKelVRMLMFNode1::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  if (BBoxCenter) visitor.Vec3("bboxCenter", *BBoxCenter, TVrmlNumberForm::Plain);
+  if (BBoxSize) visitor.Vec3("bboxSize", *BBoxSize, TVrmlNumberForm::Plain);
 }
 
 TVrmlGroup::TVrmlGroup() { SetNodeType("Group"); }
@@ -46,13 +41,15 @@ TKelVrmlSFVec3F* TVrmlTransform::GetTranslation() {
 }
 const TKelVrmlSFVec3F* TVrmlTransform::FindTranslation() const { return translation_.Find(); }
 
-void TVrmlTransform::AppendFieldsText(VrmlWriter& out) const {
-  TKelVRMLMFNode1::AppendFieldsText(out);
-  out.OptionalField(" center ", Center.get());
-  out.OptionalField(" scale ", scale_.Find());
-  out.OptionalField(" translation ", translation_.Find());
-  out.OptionalField(" rotation ", rotation_.Find());
-  out.OptionalField(" scaleOrientation ", ScaleOrientation.get());
+// Values are written once they exist, whatever they hold.
+void TVrmlTransform::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  using enum TVrmlNumberForm;
+  TKelVRMLMFNode1::DescribeFields(visitor);
+  if (Center) visitor.Vec3("center", *Center, Short);
+  if (const auto* scale = scale_.Find()) visitor.Vec3("scale", *scale, Short);
+  if (const auto* translation = translation_.Find()) visitor.Vec3("translation", *translation, Short);
+  if (const auto* rotation = rotation_.Find()) visitor.Rotation("rotation", *rotation);
+  if (ScaleOrientation) visitor.Rotation("scaleOrientation", *ScaleOrientation);
 }
 
 TVrmlAnchor::TVrmlAnchor() { SetNodeType("Anchor"); }
@@ -68,15 +65,12 @@ TKelVRMLMFString* TVrmlAnchor::GetUrl() {
 }
 const TKelVRMLMFString* TVrmlAnchor::FindUrl() const { return url_.Find(); }
 
-void TVrmlAnchor::AppendFieldsText(VrmlWriter& out) const {
+void TVrmlAnchor::DescribeFields(TVrmlFieldVisitor& visitor) const {
   if (url_.Find() == nullptr) return;
-  TKelVRMLMFNode1::AppendFieldsText(out);
-  out.OptionalField(" parameter ", parameter_.Find());
-  if (!Description.empty()) {
-    out.Field(" description ");
-    out.Quoted(Description);
-  }
-  out.OptionalField(" url ", url_.Find());
+  TKelVRMLMFNode1::DescribeFields(visitor);
+  if (const auto* parameter = parameter_.Find()) parameter->Describe(visitor, "parameter");
+  if (!Description.empty()) visitor.String("description", Description);
+  url_.Find()->Describe(visitor, "url");
 }
 
 }  // namespace KelVrmlA

@@ -1,22 +1,31 @@
 #include "KelVrmlA/VrmlNode.h"
 
+#include "Encoders.h"
 #include "KelVrmlA/VrmlErrors.h"
 
 namespace KelVrmlA {
 
-std::string TKelVrmlSFNode::GetText() const { return TextOf(*this); }
+std::string TKelVrmlSFNode::GetText(const TVrmlWriteOptions& options) const {
+  std::string text;
+  AppendText(text, options);
+  return text;
+}
 
-std::string TKelVrmlSFNode::GetFieldsText() const {
-  VrmlWriter out;
-  AppendFieldsText(out);
-  return out.TakeText();
+void TKelVrmlSFNode::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
+  AppendLooseText(text, options, [this](Encoder& encoder) { encoder.Walk(*this); });
+}
+
+std::string TKelVrmlSFNode::GetFieldsText(const TVrmlWriteOptions& options) const {
+  std::string text;
+  AppendLooseText(text, options, [this](Encoder& encoder) { DescribeFields(encoder); });
+  return text;
 }
 
 void TKelVrmlSFNode::SetRawText(const std::string& text) { RawText = text; }
 
 void TKelVrmlSFNode::SetNodeType(const std::string& keyword) { NodeType = keyword; }
 
-void TKelVrmlSFNode::AppendFieldsText(VrmlWriter&) const {}
+void TKelVrmlSFNode::DescribeFields(TVrmlFieldVisitor&) const {}
 
 TKelVrmlMFNode::~TKelVrmlMFNode() {
   // Each group's children join the end of the queue before the group goes,
@@ -42,19 +51,18 @@ int TKelVrmlMFNode::Adopt(std::unique_ptr<TKelVrmlSFNode> node) {
 }
 
 TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) {
-  CheckListIndex(index, children_.size());
+  if (index < 0 || static_cast<std::size_t>(index) >= children_.size()) throw EListError(index);
   return children_[static_cast<std::size_t>(index)].get();
 }
 
 const TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) const {
-  CheckListIndex(index, children_.size());
-  return children_[static_cast<std::size_t>(index)].get();
+  return const_cast<TKelVrmlMFNode*>(this)->GetChild(index);
 }
 
-std::string TKelVrmlMFNode::GetChildrenText() const {
-  VrmlWriter out;
-  AppendChildrenText(out);
-  return out.TakeText();
+std::string TKelVrmlMFNode::GetChildrenText(const TVrmlWriteOptions& options) const {
+  std::string text;
+  AppendLooseText(text, options, [this](Encoder& encoder) { encoder.Children(*this); });
+  return text;
 }
 
 }  // namespace KelVrmlA

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "KelVrmlA/VrmlErrors.h"
+#include "SaveFileWithoutSync.h"
 
 namespace KelVrmlA {
 
@@ -146,7 +147,7 @@ Target FindTarget(const std::string& path) {
 // A path to one of this process's own descriptors (/dev/stdout) is written
 // through that descriptor, so that the text goes where the process's other
 // output goes: at its offset, after what it has written already.
-void WriteInPlace(const std::string& path, const Target& target, const std::function<void(TVrmlSink&)>& write) {
+void WriteInPlace(const std::string& path, const Target& target, TVrmlWriteCallback write) {
   if (target.ownDescriptor >= 0) {
     FileSink sink(target.ownDescriptor, path);
     write(sink);
@@ -239,7 +240,7 @@ class TemporaryFile {
   std::string name_;  // empty while the file has no name of its own
 };
 
-void ReplaceFile(const std::string& path, const Target& target, const std::function<void(TVrmlSink&)>& write,
+void ReplaceFile(const std::string& path, const Target& target, TVrmlWriteCallback write,
                  Sync sync) {
   const std::string name = target.path.substr(target.path.rfind('/') + 1);
   FileDescriptor folder(::open(FolderOf(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -254,7 +255,7 @@ void ReplaceFile(const std::string& path, const Target& target, const std::funct
   if (sync == Sync::ToDisk && ::fsync(folder.Get()) != 0) ThrowCannotWrite(path, errno);
 }
 
-void Save(const std::string& path, const std::function<void(TVrmlSink&)>& write, Sync sync) {
+void Save(const std::string& path, TVrmlWriteCallback write, Sync sync) {
   const Target target = FindTarget(path);
   if (target.inPlace)
     WriteInPlace(path, target, write);
@@ -264,12 +265,12 @@ void Save(const std::string& path, const std::function<void(TVrmlSink&)>& write,
 
 }  // namespace
 
-void SaveFile(const std::string& path, const std::function<void(TVrmlSink&)>& write) {
+void SaveFile(const std::string& path, TVrmlWriteCallback write) {
   Save(path, write, Sync::ToDisk);
 }
 
 namespace detail {
-void SaveFileWithoutSync(const std::string& path, const std::function<void(TVrmlSink&)>& write) {
+void SaveFileWithoutSync(const std::string& path, TVrmlWriteCallback write) {
   Save(path, write, Sync::No);
 }
 }  // namespace detail

@@ -1,7 +1,8 @@
 #include "KelVrmlA/VrmlShape.h"
 
-#include <utility>
+#include <span>
 
+#include "KelVrmlA/VrmlFields.h"
 #include "KelVrmlA/VrmlGeometry.h"
 
 namespace KelVrmlA {
@@ -19,9 +20,9 @@ TKelVRMLGeometry* TVrmlShape::GetGeometry() {
 }
 const TKelVRMLGeometry* TVrmlShape::FindGeometry() const { return geometry_.Find(); }
 
-void TVrmlShape::AppendFieldsText(VrmlWriter& out) const {
-  out.OptionalField(" appearance ", appearance_.Find());
-  out.OptionalField(" geometry ", geometry_.Find());
+void TVrmlShape::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  if (const auto* appearance = appearance_.Find()) visitor.Node("appearance", *appearance);
+  if (const auto* geometry = geometry_.Find()) visitor.Node("geometry", *geometry);
 }
 
 TVrmlAppearance::TVrmlAppearance() {
@@ -40,9 +41,9 @@ TKelVRMLTexture* TVrmlAppearance::GetTexture() {
 }
 const TKelVRMLTexture* TVrmlAppearance::FindTexture() const { return texture_.Find(); }
 
-void TVrmlAppearance::AppendFieldsText(VrmlWriter& out) const {
-  out.OptionalField(" material ", material_.Find());
-  out.OptionalField(" texture ", texture_.Find());
+void TVrmlAppearance::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  if (const auto* material = material_.Find()) visitor.Node("material", *material);
+  if (const auto* texture = texture_.Find()) visitor.Node("texture", *texture);
 }
 
 TVrmlMaterial::TVrmlMaterial() {
@@ -50,31 +51,15 @@ TVrmlMaterial::TVrmlMaterial() {
   SetNodeType("Material");
 }
 
-void TVrmlMaterial::AppendFieldsText(VrmlWriter& out) const {
-  if (AmbientIntensity != 0.2) {
-    out.Field(" ambientIntensity ");
-    out.Plain(AmbientIntensity);
-  }
-  if (Transparency != 0) {
-    out.Field(" transparency ");
-    out.Plain(Transparency);
-  }
-  if (Shininess != 0.2) {
-    out.Field(" shininess ");
-    out.Plain(Shininess);
-  }
-  if (!DiffuseColor.Equals(0.8, 0.8, 0.8)) {
-    out.Field(" diffuseColor ");
-    DiffuseColor.AppendText(out);
-  }
-  if (!EmissiveColor.Equals(0, 0, 0)) {
-    out.Field(" emissiveColor ");
-    EmissiveColor.AppendText(out);
-  }
-  if (!SpecularColor.Equals(0, 0, 0)) {
-    out.Field(" specularColor ");
-    SpecularColor.AppendText(out);
-  }
+// Each field only where it differs from its VRML default.
+void TVrmlMaterial::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  using enum TVrmlNumberForm;
+  if (AmbientIntensity != 0.2) visitor.Float("ambientIntensity", AmbientIntensity, Plain);
+  if (Transparency != 0) visitor.Float("transparency", Transparency, Plain);
+  if (Shininess != 0.2) visitor.Float("shininess", Shininess, Plain);
+  if (!DiffuseColor.Equals(0.8, 0.8, 0.8)) visitor.Color("diffuseColor", DiffuseColor);
+  if (!EmissiveColor.Equals(0, 0, 0)) visitor.Color("emissiveColor", EmissiveColor);
+  if (!SpecularColor.Equals(0, 0, 0)) visitor.Color("specularColor", SpecularColor);
 }
 
 TKelVRMLTexture::TKelVRMLTexture() {
@@ -91,20 +76,14 @@ void TKelVRMLTexture::SetTextureKind(TVrmlTextureKind kind) {
   }
 }
 
-void TKelVRMLTexture::AppendFieldsText(VrmlWriter& out) const {
+void TKelVRMLTexture::DescribeFields(TVrmlFieldVisitor& visitor) const {
   if (Url.empty()) return;
   // A PixelTexture holds its image inline and has no url field: readers
   // reject the whole scene at an unknown field.
-  if (kind_ != TVrmlTextureKind::PixelTexture) {
-    out.Field(" url ");
-    out.QuotedItem(Url);
-  }
-  for (const auto& [repeat, literal] : {std::pair{RepeatS, " repeatS "}, std::pair{RepeatT, " repeatT "}}) {
-    if (!repeat) {
-      out.Field(literal);
-      out.Bool(false);
-    }
-  }
+  if (kind_ != TVrmlTextureKind::PixelTexture)
+    visitor.Strings("url", std::span<const std::string>(&Url, 1), TVrmlStringsForm::Single);
+  if (!RepeatS) visitor.Bool("repeatS", false);
+  if (!RepeatT) visitor.Bool("repeatT", false);
 }
 
 }  // namespace KelVrmlA

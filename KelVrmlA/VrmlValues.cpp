@@ -1,8 +1,22 @@
 #include "KelVrmlA/VrmlValues.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Encoders.h"
+#include "KelVrmlA/VrmlErrors.h"
+#include "KelVrmlA/VrmlFields.h"
+#include "ListAccess.h"
 
 namespace KelVrmlA {
+
+// ---------------------------------------------------------------------------
+// Single values
 
 void TKelVrmlSFVec3F::SetValue(double x, double y, double z) {
   X = x;
@@ -10,22 +24,20 @@ void TKelVrmlSFVec3F::SetValue(double x, double y, double z) {
   Z = z;
 }
 
-std::string TKelVrmlSFVec3F::GetText() const { return TextOf(*this); }
-
-void TKelVrmlSFVec3F::AppendText(VrmlWriter& out) const {
-  out.Short(X);
-  out.Put(' ');
-  out.Short(Y);
-  out.Put(' ');
-  out.Short(Z);
+std::string TKelVrmlSFVec3F::GetText(const TVrmlWriteOptions& options) const {
+  std::string text;
+  AppendText(text, options);
+  return text;
 }
 
-void TKelVrmlSFVec3F::AppendPlainText(VrmlWriter& out) const {
-  out.Plain(X);
-  out.Put(' ');
-  out.Plain(Y);
-  out.Put(' ');
-  out.Plain(Z);
+void TKelVrmlSFVec3F::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
+  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { v.Vec3({}, *this, TVrmlNumberForm::Short); });
+}
+
+std::string TKelVrmlSFVec3F::GetPlainText(const TVrmlWriteOptions& options) const {
+  std::string text;
+  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { v.Vec3({}, *this, TVrmlNumberForm::Plain); });
+  return text;
 }
 
 namespace {
@@ -54,16 +66,14 @@ void TKelVRMLSFRotation::SetZ(double value) {
   if (Within(value, -1, 1)) z_ = value;
 }
 
-std::string TKelVRMLSFRotation::GetText() const { return TextOf(*this); }
+std::string TKelVRMLSFRotation::GetText(const TVrmlWriteOptions& options) const {
+  std::string text;
+  AppendText(text, options);
+  return text;
+}
 
-void TKelVRMLSFRotation::AppendText(VrmlWriter& out) const {
-  out.Plain(x_);
-  out.Put(' ');
-  out.Plain(y_);
-  out.Put(' ');
-  out.Plain(z_);
-  out.Put(' ');
-  out.Plain(Angle);
+void TKelVRMLSFRotation::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
+  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { v.Rotation({}, *this); });
 }
 
 TKelVRMLSFColor::TKelVRMLSFColor(double red, double green, double blue) {
@@ -94,17 +104,289 @@ bool TKelVRMLSFColor::Equals(double red, double green, double blue) const {
   return SameComponent(red_, red) && SameComponent(green_, green) && SameComponent(blue_, blue);
 }
 
-std::string TKelVRMLSFColor::GetText() const { return TextOf(*this); }
-
-void TKelVRMLSFColor::AppendText(VrmlWriter& out) const {
-  out.Short(red_);
-  out.Put(' ');
-  out.Short(green_);
-  out.Put(' ');
-  out.Short(blue_);
+std::string TKelVRMLSFColor::GetText(const TVrmlWriteOptions& options) const {
+  std::string text;
+  AppendText(text, options);
+  return text;
 }
 
-std::string TKelVRMLMFType::GetText() const { return TextOf(*this); }
+void TKelVRMLSFColor::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
+  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { v.Color({}, *this); });
+}
+
+// ---------------------------------------------------------------------------
+// Number arrays
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Large arrays start on a huge-page boundary and ask for huge pages, so that
+// filling them does not fault page by page.
+void* AllocateNumbers(std::size_t bytes) {
+  if (bytes >= kHugePage) {
+    // Exactly the size asked for: a partly used last huge page would cost
+    // up to 2 MiB for nothing, so the tail stays in small pages.
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kHugePage, bytes) != 0) throw std::bad_alloc();
+    madvise(memory, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint: failing changes nothing
+    return memory;
+  }
+  void* memory = std::malloc(bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void CheckCount(int count) {
+  if (count < 0) throw EKelVrmlError("Cannot make room for " + std::to_string(count) + " items");
+}
+
+void CheckIndex(int index, std::size_t count) {
+  if (index < 0 || static_cast<std::size_t>(index) >= count) throw EListError(index);
+}
+
+}  // namespace
+
+template <class Number>
+TVrmlNumberArray<Number>::~TVrmlNumberArray() {
+  Clear();
+}
+
+template <class Number>
+void TVrmlNumberArray<Number>::Grow(std::size_t more) {
+  if (more > SIZE_MAX / sizeof(Number) - size_) throw std::bad_alloc();
+  const std::size_t capacity = std::max({size_ + more, 2 * capacity_, std::size_t{16}});
+  if (capacity > SIZE_MAX / sizeof(Number)) throw std::bad_alloc();
+  auto* grown = static_cast<Number*>(AllocateNumbers(capacity * sizeof(Number)));
+  if (size_ != 0) std::memcpy(grown, data_, size_ * sizeof(Number));
+  if (capacity_ != 0) std::free(const_cast<Number*>(data_));
+  owner_.reset();
+  data_ = grown;
+  capacity_ = capacity;
+}
+
+template <class Number>
+void TVrmlNumberArray<Number>::Reserve(std::size_t count) {
+  if (count > capacity_ || IsBorrowed()) Grow(count > size_ ? count - size_ : 0);
+}
+
+template <class Number>
+void TVrmlNumberArray<Number>::Erase(std::size_t first, std::size_t count) {
+  Number* numbers = Own();
+  std::memmove(numbers + first, numbers + first + count, (size_ - first - count) * sizeof(Number));
+  size_ -= count;
+}
+
+template <class Number>
+void TVrmlNumberArray<Number>::Borrow(const Number* data, std::size_t size, std::shared_ptr<const void> owner) {
+  Clear();
+  if (size == 0) return;
+  data_ = data;
+  size_ = size;
+  owner_ = std::move(owner);
+}
+
+template <class Number>
+void TVrmlNumberArray<Number>::Clear() {
+  if (capacity_ != 0) std::free(const_cast<Number*>(data_));
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+  owner_.reset();
+}
+
+template class TVrmlNumberArray<double>;
+template class TVrmlNumberArray<std::int32_t>;
+
+// ---------------------------------------------------------------------------
+// Lists
+
+std::string TKelVRMLMFType::GetText(const TVrmlWriteOptions& options) const {
+  std::string text;
+  AppendText(text, options);
+  return text;
+}
+
+void TKelVRMLMFType::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
+  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { Describe(v, {}); });
+}
+
+template <class Number>
+int TKelVRMLMFNumbers<Number>::AddRange(std::span<const Number> values) {
+  const int first = Count();
+  if (!values.empty()) std::memcpy(numbers_.Append(values.size()), values.data(), values.size_bytes());
+  return first;
+}
+
+template <class Number>
+Number TKelVRMLMFNumbers<Number>::GetItem(int index) const {
+  CheckIndex(index, numbers_.Size());
+  return numbers_.Data()[index];
+}
+
+template <class Number>
+void TKelVRMLMFNumbers<Number>::Delete(int index) {
+  CheckIndex(index, numbers_.Size());
+  numbers_.Erase(static_cast<std::size_t>(index), 1);
+}
+
+template <class Number>
+void TKelVRMLMFNumbers<Number>::Reserve(int count) {
+  CheckCount(count);
+  numbers_.Reserve(static_cast<std::size_t>(count));
+}
+
+template <class Number>
+void TKelVRMLMFNumbers<Number>::Borrow(std::span<const Number> values, std::shared_ptr<const void> owner) {
+  numbers_.Borrow(values.data(), values.size(), std::move(owner));
+}
+
+template class TKelVRMLMFNumbers<std::int32_t>;
+template class TKelVRMLMFNumbers<double>;
+
+void TKelVRMLMFInt32::Describe(TVrmlFieldVisitor& visitor, std::string_view name) const {
+  visitor.Int32s(name, *this);
+}
+
+void TKelVRMLMFFloat::Describe(TVrmlFieldVisitor& visitor, std::string_view name) const {
+  visitor.Floats(name, *this);
+}
+
+namespace {
+
+// The numbers of an item as a list holds them, after the item's own rules.
+void Store(double* numbers, const TKelVrmlSFVec3F& item) {
+  numbers[0] = item.X;
+  numbers[1] = item.Y;
+  numbers[2] = item.Z;
+}
+void Store(double* numbers, const TKelVRMLSFColor& item) {
+  numbers[0] = item.Red();
+  numbers[1] = item.Green();
+  numbers[2] = item.Blue();
+}
+
+}  // namespace
+
+template <class Item>
+TKelVRMLMFObjects<Item>::TKelVRMLMFObjects() = default;
+template <class Item>
+TKelVRMLMFObjects<Item>::~TKelVRMLMFObjects() = default;
+
+template <class Item>
+int TKelVRMLMFObjects<Item>::Count() const {
+  return static_cast<int>(objects_ ? objects_->slots.size() : numbers_.Size() / 3);
+}
+
+template <class Item>
+bool TKelVRMLMFObjects<Item>::IsBorrowed() const {
+  return !objects_ && numbers_.IsBorrowed();
+}
+
+template <class Item>
+int TKelVRMLMFObjects<Item>::AppendTriple(double a, double b, double c) {
+  const Item item(a, b, c);
+  if (objects_) {
+    objects_->New(item);
+  } else {
+    Store(numbers_.Append(3), item);
+  }
+  return Count() - 1;
+}
+
+template <class Item>
+int TKelVRMLMFObjects<Item>::AppendTriples(std::span<const double> triples) {
+  if (triples.size() % 3 != 0)
+    throw EKelVrmlError("A list of triples needs a multiple of 3 numbers, not " + std::to_string(triples.size()));
+  const int first = Count();
+  const std::size_t count = triples.size() / 3;
+  if (objects_) {
+    objects_->slots.reserve(objects_->slots.size() + count);
+    Item* items = objects_->Claim(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      items[i] = Item(triples[3 * i], triples[3 * i + 1], triples[3 * i + 2]);
+      objects_->slots.push_back(items + i);
+    }
+    return first;
+  }
+  double* numbers = numbers_.Append(triples.size());
+  for (std::size_t i = 0; i < triples.size(); i += 3)
+    Store(numbers + i, Item(triples[i], triples[i + 1], triples[i + 2]));
+  return first;
+}
+
+template <class Item>
+Item* TKelVRMLMFObjects<Item>::GetItem(int index) {
+  CheckIndex(index, static_cast<std::size_t>(Count()));
+  if (!objects_) {
+    // From now on every item is an object of its own.
+    auto objects = std::make_unique<Objects>();
+    const std::size_t count = numbers_.Size() / 3;
+    objects->slots.reserve(count);
+    Item* items = objects->Claim(count);
+    const double* p = numbers_.Data();
+    for (std::size_t i = 0; i < count; ++i, p += 3) {
+      items[i] = Item(p[0], p[1], p[2]);
+      objects->slots.push_back(items + i);
+    }
+    objects_ = std::move(objects);
+    numbers_.Clear();
+  }
+  return objects_->slots[static_cast<std::size_t>(index)];
+}
+
+template <class Item>
+Item TKelVRMLMFObjects<Item>::ValueAt(int index) const {
+  CheckIndex(index, static_cast<std::size_t>(Count()));
+  if (objects_) return *objects_->slots[static_cast<std::size_t>(index)];
+  const double* p = numbers_.Data() + 3 * static_cast<std::size_t>(index);
+  return Item(p[0], p[1], p[2]);
+}
+
+template <class Item>
+void TKelVRMLMFObjects<Item>::Delete(int index) {
+  CheckIndex(index, static_cast<std::size_t>(Count()));
+  if (!objects_) return numbers_.Erase(3 * static_cast<std::size_t>(index), 3);
+  auto& slots = objects_->slots;
+  objects_->free.push_back(slots[static_cast<std::size_t>(index)]);
+  slots.erase(slots.begin() + index);
+}
+
+template <class Item>
+void TKelVRMLMFObjects<Item>::Clear() {
+  objects_.reset();
+  numbers_.Clear();
+}
+
+template <class Item>
+void TKelVRMLMFObjects<Item>::Reserve(int count) {
+  CheckCount(count);
+  const auto total = static_cast<std::size_t>(count);
+  if (!objects_) return numbers_.Reserve(3 * total);
+  if (total > objects_->slots.size()) {
+    objects_->slots.reserve(total);
+    objects_->Room(total - objects_->slots.size());
+  }
+}
+
+template <class Item>
+void TKelVRMLMFObjects<Item>::Borrow(std::span<const double> triples, std::shared_ptr<const void> owner) {
+  if (triples.size() % 3 != 0)
+    throw EKelVrmlError("A list of triples needs a multiple of 3 numbers, not " + std::to_string(triples.size()));
+  objects_.reset();
+  numbers_.Borrow(triples.data(), triples.size(), std::move(owner));
+}
+
+template class TKelVRMLMFObjects<TKelVrmlSFVec3F>;
+template class TKelVRMLMFObjects<TKelVRMLSFColor>;
+
+void TKelVRMLMFColor::Describe(TVrmlFieldVisitor& visitor, std::string_view name) const {
+  visitor.Colors(name, *this);
+}
+
+void TKelVrmlMFVec3F::Describe(TVrmlFieldVisitor& visitor, std::string_view name) const {
+  visitor.Vec3s(name, *this);
+}
 
 int TKelVRMLMFString::Add(const std::string& text) {
   Strings.push_back(text);
@@ -112,20 +394,12 @@ int TKelVRMLMFString::Add(const std::string& text) {
 }
 
 void TKelVRMLMFString::Delete(int index) {
-  CheckListIndex(index, Strings.size());
+  CheckIndex(index, Strings.size());
   Strings.erase(Strings.begin() + index);
 }
 
-void TKelVRMLMFString::AppendText(VrmlWriter& out) const {
-  out.ListBegin();
-  bool first = true;
-  for (const std::string& text : Strings) {
-    if (text.empty()) continue;
-    if (!first) out.ListNext("");
-    first = false;
-    out.QuotedItem(text);
-  }
-  out.ListEnd();
+void TKelVRMLMFString::Describe(TVrmlFieldVisitor& visitor, std::string_view name) const {
+  visitor.Strings(name, Strings, TVrmlStringsForm::List);
 }
 
 }  // namespace KelVrmlA

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KelVrmlA/KelVrmlA.h"
+#include "NumberText.h"
 
 using namespace KelVrmlA;
 

@@ -1,13 +1,15 @@
 #pragma once
 // The colored surface of an N x N grid (height 25 sin(r/2)/r, a color per
 // point), as an IndexedFaceSet of two triangles per cell or as an
-// ElevationGrid. The lists are reserved whole and filled a row at a time from
-// arrays, so no copy of the whole surface exists outside the library.
+// ElevationGrid: copied into the lists, which are reserved whole and filled a
+// row at a time so that no copy of the whole surface exists outside the
+// library, or borrowed from the caller's arrays.
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "KelVrmlA/KelVrmlA.h"
+#include "SurfaceArrays.h"
 
 namespace bench {
 
@@ -55,6 +57,23 @@ inline void BuildSurface(KelVrmlA::TKelVRMLFile& file, bool faceSet, int n) {
   } else {
     geometry->XDimension = geometry->ZDimension = n;
     geometry->XSpacing = geometry->ZSpacing = step;
+  }
+}
+
+// The same surface reading the caller's arrays in place.
+inline void BuildBorrowedSurface(KelVrmlA::TKelVRMLFile& file, bool faceSet, const SurfaceArrays& arrays) {
+  using namespace KelVrmlA;
+  TKelVRMLGeometry* geometry = file.AddShape()->GetGeometry();
+  geometry->SetKind(faceSet ? TVrmlGeometryKind::IndexedFaceSet : TVrmlGeometryKind::ElevationGrid);
+  geometry->Solid = false;
+  geometry->GetColor()->GetColor()->Borrow(arrays.colors);
+  if (faceSet) {
+    geometry->GetCoord()->GetPoint()->Borrow(arrays.points);
+    geometry->GetCoordIndex()->Borrow(arrays.faces);
+  } else {
+    geometry->GetHeight()->Borrow(arrays.heights);
+    geometry->XDimension = geometry->ZDimension = arrays.n;
+    geometry->XSpacing = geometry->ZSpacing = arrays.spacing;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "FormatReference.h"
 #include "KelVrmlA/KelVrmlA.h"
+#include "NumberText.h"
 
 using KelVrmlA::detail::kMaxNumberLength;
 

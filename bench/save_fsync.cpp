@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KelVrmlA/VrmlSave.h"
+#include "SaveFileWithoutSync.h"
 
 namespace {
 

@@ -70,6 +70,26 @@ void SaveX3dXml(benchmark::State& state) { Save(state, TVrmlEncoding::X3dXml, 0)
 void SaveVrmlGzip6(benchmark::State& state) { Save(state, TVrmlEncoding::Vrml2, 6); }
 void SaveVrmlGzip1(benchmark::State& state) { Save(state, TVrmlEncoding::Vrml2, 1); }
 
+// The check every write makes before its first byte, alone: its share of a
+// save is this against SaveVrml or SaveX3dXml.
+void Check(benchmark::State& state, TVrmlEncoding encoding) {
+  const Scene& scene = SceneOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  TVrmlWriteOptions options;
+  options.Encoding = encoding;
+  for (auto _ : state) scene.file.Check(options);
+  Label(state, scene);
+}
+void CheckVrml(benchmark::State& state) { Check(state, TVrmlEncoding::Vrml2); }
+void CheckX3dXml(benchmark::State& state) { Check(state, TVrmlEncoding::X3dXml); }
+
+void SaveIndented(benchmark::State& state) {
+  const Scene& scene = SceneOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  TVrmlWriteOptions options;
+  options.Indent = 2;
+  for (auto _ : state) scene.file.SaveToFile(kPath, options);
+  Label(state, scene);
+}
+
 void GetText(benchmark::State& state) {
   const Scene& scene = SceneOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) benchmark::DoNotOptimize(scene.file.GetText());
@@ -83,6 +103,9 @@ void BothKinds(benchmark::internal::Benchmark* b) {
 BENCHMARK(WriteBytes)->Apply(BothKinds);
 BENCHMARK(SaveVrml)->Apply(BothKinds);
 BENCHMARK(GetText)->Apply(BothKinds);
+BENCHMARK(CheckVrml)->Apply(BothKinds);
+BENCHMARK(CheckX3dXml)->Args({0, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveIndented)->Args({0, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveX3dClassic)->Args({0, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveX3dXml)->Args({0, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveVrmlGzip6)->Args({0, 1000})->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 #include "f_Main/KelMemo.h"
 
-#include "KelVrmlA/VrmlWriter.h"
+#include "KelVrmlA/VrmlFormat.h"
 #include "f_Main/TextFiles.h"
 
 TKelMemo::TKelMemo(QWidget* parent) : QPlainTextEdit(parent)

@@ -255,13 +255,15 @@ void TSceneView::ShowNote(const QString& text)
 void TSceneView::ShowScene(const std::string& text, const std::string& folder)
 {
   scene_->BeginRead(text, folder);
+  readClock_.start();
   ReadSlice();
 }
 
 void TSceneView::ReadSlice()
 {
   if (!scene_->ReadSome(SliceMilliseconds)) {
-    ShowNote(QString("Reading the scene... %1 %").arg(static_cast<int>(scene_->ReadFraction() * 100)));
+    if (readClock_.elapsed() >= NoteAfterMilliseconds)
+      ShowNote(QString("Reading the scene... %1 %").arg(static_cast<int>(scene_->ReadFraction() * 100)));
     slices_->start();
     return;
   }

@@ -5,6 +5,7 @@
 // with the left button) pans, right drag and the wheel zoom. Keys: arrows
 // turn, Shift+arrows pan, + and - zoom, Home shows the whole scene.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ class TSceneView : public QWidget {
   // Reading goes on in slices of this length, so that a large scene never
   // holds the window up for longer.
   static constexpr int SliceMilliseconds = 20;
+  // A read that takes longer shows a note of its progress; a shorter one
+  // would only flicker.
+  static constexpr int NoteAfterMilliseconds = 100;
 
   explicit TSceneView(QWidget* parent = nullptr);
   ~TSceneView() override;
@@ -76,6 +80,7 @@ class TSceneView : public QWidget {
   QLabel* problem_;
   QLabel* note_;
   QTimer* slices_;
+  QElapsedTimer readClock_;
   QString noteText_;
   QString openGLProblem_;
   int framesRendered_ = 0;

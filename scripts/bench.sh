@@ -17,13 +17,33 @@ echo "== Formatter against the exact reference (long run)"
 echo "== Saving against write() of the same bytes, encodings and gzip (CPU time)"
 "$bin/kelvrml_save_speed" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-echo "== Colored surface: KelVrmlA against Coin3D, built and saved (CPU time, 5 runs each)"
+echo "== Colored surface from the caller's arrays: KelVrmlA (borrowed and copied) against Coin3D,"
+echo "   built and saved to /dev/shm (CPU time, 5 runs each)"
+shm=$(mktemp -d /dev/shm/kelvrml-bench-XXXXXX)
+trap 'rm -rf "$out" "$shm"' EXIT
 for n in 300 1000; do
   for kind in ifs grid; do
     for run in 1 2 3 4 5; do
-      "$bin/kelvrml_surface_write" "$kind" "$n" "$out/kel.wrl" | sed 's/^/kelvrmla: /'
-      "$bin/coin_surface_write" "$kind" "$n" "$out/coin.wrl" | sed 's/^/coin3d:   /'
+      "$bin/kelvrml_surface_write" "$kind" "$n" "$shm/kel.wrl" borrow | sed 's/^/kelvrmla: /'
+      "$bin/kelvrml_surface_write" "$kind" "$n" "$shm/kel.wrl" copy | sed 's/^/kelvrmla: /'
+      "$bin/coin_surface_write" "$kind" "$n" "$shm/coin.wrl" | sed 's/^/coin3d:   /'
     done
+  done
+done
+
+echo "== Peak memory, borrowed face set N=1000 saved: the arrays alone, then built and saved"
+/usr/bin/time -v "$bin/kelvrml_surface_write" ifs 1000 none borrow 2>&1 | grep 'Maximum resident' | sed 's/^/arrays: /'
+/usr/bin/time -v "$bin/kelvrml_surface_write" ifs 1000 "$shm/mem.wrl" borrow 2>&1 | grep 'Maximum resident' | sed 's/^/saved: /'
+
+echo "== The public headers: preprocessed lines and parse time (CPU s, 5 runs) against the"
+echo "   standard headers they are made of"
+include=$(dirname "$0")/../KelVrmlA/include
+printf '#include <string>\n#include <vector>\n#include <memory>\n#include <span>\n' >"$out/std.cpp"
+echo '#include <KelVrmlA/KelVrmlA.h>' >"$out/umbrella.cpp"
+for source in std umbrella; do
+  echo "$source: $(g++ -std=c++20 -E -I "$include" "$out/$source.cpp" | wc -l) lines"
+  for run in 1 2 3 4 5; do
+    /usr/bin/time -f "$source: %U %S" g++ -std=c++20 -fsyntax-only -I "$include" "$out/$source.cpp"
   done
 done
 

@@ -1,5 +1,5 @@
-// The coloured surface of the surface example, built and written with Coin3D,
-// as a yardstick for how fast our own writer is.
+// The coloured surface of the surface example, built from the caller's arrays
+// and written with Coin3D, as a yardstick for how fast our own writer is.
 //
 //   coin_surface_write ifs|grid N OUT.wrl
 //
@@ -11,10 +11,11 @@
 #include <Inventor/VRMLnodes/SoVRMLElevationGrid.h>
 #include <Inventor/VRMLnodes/SoVRMLIndexedFaceSet.h>
 #include <Inventor/VRMLnodes/SoVRMLShape.h>
-#include <Inventor/VRMLnodes/SoVRMLTransform.h>
 #include <Inventor/actions/SoWriteAction.h>
 
 #include <time.h>
+
+#include "SurfaceArrays.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,94 +25,55 @@
 
 namespace {
 
-// The grid spans -kHalfSpan..kHalfSpan on x and z.
-constexpr float kHalfSpan = 20.0f;
-
-float Spacing(int n) { return 2.0f * kHalfSpan / static_cast<float>(n - 1); }
-
-// Grid point i (along x) or j (along z), centred on 0.
-float Offset(int index, int n) { return (static_cast<float>(index) - static_cast<float>(n - 1) / 2.0f) * Spacing(n); }
-
-float Height(float x, float z) {
-  float r = std::sqrt(x * x + z * z);
-  if (r == 0.0f) r = 1.0f;  // the peak: 25 sin(0.5)
-  return 25.0f * std::sin(r / 2.0f) / r;
-}
-
-SbColor PointColor(int i, int j, int n) {
-  const auto fn = static_cast<float>(n);
-  return {static_cast<float>(i + j) / (2.0f * fn), static_cast<float>(j) / fn, 1.0f - static_cast<float>(i) / fn};
-}
-
-SoVRMLColor* Colors(int n) {
+// Coin's fields hold floats: the caller's doubles are converted as they are
+// copied in, which is part of building with Coin.
+SoVRMLColor* Colors(const bench::SurfaceArrays& s) {
   auto* colors = new SoVRMLColor;
-  colors->color.setNum(n * n);
+  const int count = static_cast<int>(s.colors.size() / 3);
+  colors->color.setNum(count);
   SbColor* values = colors->color.startEditing();
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) values[j * n + i] = PointColor(i, j, n);
+  for (int k = 0; k < count; ++k)
+    values[k].setValue(static_cast<float>(s.colors[3 * k]), static_cast<float>(s.colors[3 * k + 1]),
+                       static_cast<float>(s.colors[3 * k + 2]));
   colors->color.finishEditing();
   return colors;
 }
 
-// Two triangles per cell, 8 indices with the -1 ends.
-SoNode* IndexedFaceSetSurface(int n) {
+SoNode* IndexedFaceSetSurface(const bench::SurfaceArrays& s) {
   auto* points = new SoVRMLCoordinate;
-  points->point.setNum(n * n);
+  const int count = static_cast<int>(s.points.size() / 3);
+  points->point.setNum(count);
   SbVec3f* p = points->point.startEditing();
-  for (int j = 0; j < n; ++j) {
-    const float z = Offset(j, n);
-    for (int i = 0; i < n; ++i) {
-      const float x = Offset(i, n);
-      p[j * n + i].setValue(x, Height(x, z), z);
-    }
-  }
+  for (int k = 0; k < count; ++k)
+    p[k].setValue(static_cast<float>(s.points[3 * k]), static_cast<float>(s.points[3 * k + 1]),
+                  static_cast<float>(s.points[3 * k + 2]));
   points->point.finishEditing();
-
   auto* faces = new SoVRMLIndexedFaceSet;
   faces->coord = points;
-  faces->color = Colors(n);
-  faces->colorPerVertex = TRUE;
-  faces->solid = FALSE;  // seen from below too
-  faces->coordIndex.setNum(8 * (n - 1) * (n - 1));
-  int32_t* index = faces->coordIndex.startEditing();
-  for (int j = 0; j + 1 < n; ++j) {
-    for (int i = 0; i + 1 < n; ++i) {
-      const int32_t a = j * n + i;
-      const int32_t b = a + 1;
-      const int32_t c = a + n + 1;
-      const int32_t d = a + n;
-      for (int32_t v : {a, d, c, -1, a, c, b, -1}) *index++ = v;
-    }
-  }
-  faces->coordIndex.finishEditing();
-
+  faces->color = Colors(s);
+  faces->solid = FALSE;
+  faces->coordIndex.setValues(0, static_cast<int>(s.faces.size()), s.faces.data());
   auto* shape = new SoVRMLShape;
   shape->geometry = faces;
   return shape;
 }
 
-// The grid starts at its corner, so a Transform centres it like the face set.
-SoNode* ElevationGridSurface(int n) {
+SoNode* ElevationGridSurface(const bench::SurfaceArrays& s) {
   auto* grid = new SoVRMLElevationGrid;
-  grid->xDimension = n;
-  grid->zDimension = n;
-  grid->xSpacing = Spacing(n);
-  grid->zSpacing = Spacing(n);
-  grid->height.setNum(n * n);
+  grid->xDimension = s.n;
+  grid->zDimension = s.n;
+  grid->xSpacing = static_cast<float>(s.spacing);
+  grid->zSpacing = static_cast<float>(s.spacing);
+  const int count = static_cast<int>(s.heights.size());
+  grid->height.setNum(count);
   float* h = grid->height.startEditing();
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) h[j * n + i] = Height(Offset(i, n), Offset(j, n));
+  for (int k = 0; k < count; ++k) h[k] = static_cast<float>(s.heights[k]);
   grid->height.finishEditing();
-  grid->color = Colors(n);
-  grid->colorPerVertex = TRUE;
+  grid->color = Colors(s);
   grid->solid = FALSE;
-
   auto* shape = new SoVRMLShape;
   shape->geometry = grid;
-  auto* centred = new SoVRMLTransform;
-  centred->translation.setValue(-kHalfSpan, 0.0f, -kHalfSpan);
-  centred->addChild(shape);
-  return centred;
+  return shape;
 }
 
 // CPU time of this thread, as the library's benchmark measures it.
@@ -136,8 +98,9 @@ int main(int argc, char** argv) {
   const int size = static_cast<int>(n);
 
   SoDB::init();
+  const bench::SurfaceArrays arrays = bench::MakeSurfaceArrays(kind == "ifs", size);
   const double buildStart = ThreadSeconds();
-  SoNode* root = kind == "ifs" ? IndexedFaceSetSurface(size) : ElevationGridSurface(size);
+  SoNode* root = kind == "ifs" ? IndexedFaceSetSurface(arrays) : ElevationGridSurface(arrays);
   root->ref();
   const double buildSeconds = ThreadSeconds() - buildStart;
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "KelVrmlA/VrmlWriter.h"
+#include "KelVrmlA/VrmlFormat.h"
 #include "TestViewer.h"
 #include "f_Main/KelMemo.h"
 #include "f_Main/f_Main.h"

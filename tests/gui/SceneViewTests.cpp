@@ -294,6 +294,7 @@ TEST_F(SceneViewTest, ALargeSceneIsReadInSlicesWhileTheWindowGoesOn)
 
   view.ShowScene(text, ProgramFolder());
   EXPECT_TRUE(view.Reading());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !view.Note().isEmpty() || !view.Reading(); }, 20000));
   EXPECT_TRUE(view.Note().startsWith("Reading the scene... ")) << view.Note().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !view.Reading(); }, 60000));
   EXPECT_GT(ticks, 2) << "the window handled no events while the scene was read";

@@ -10,6 +10,7 @@
 
 #include "FormatReference.h"
 #include "KelVrmlA/KelVrmlA.h"
+#include "NumberText.h"
 
 using namespace KelVrmlA;
 
@@ -20,7 +21,6 @@ class Format : public ::testing::Test {
  protected:
   void TearDown() override {
     DecimalSeparator = '.';
-    VrmlPrecision = 2;
     VrmlLineBreak.clear();
   }
 };
@@ -77,8 +77,7 @@ TEST_F(Format, PrecisionSetsTheSignificantDigits) {
       {17, 0.1, "0.10000000000000001"}, {40, 0.1, "0.10000000000000001"},  // above 17 as 17
   };
   for (const Case& c : cases) {
-    VrmlPrecision = c.precision;
-    EXPECT_EQ(FormatPlain(c.value), c.plain) << c.precision << " " << c.value;
+    EXPECT_EQ(FormatPlain(c.value, c.precision), c.plain) << c.precision << " " << c.value;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KelVrmlA/KelVrmlA.h"
+#include "NumberText.h"
 
 namespace {
 

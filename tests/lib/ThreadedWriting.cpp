@@ -52,7 +52,7 @@ TEST(ThreadedWriting, ConcurrentDocumentsMatchSequentialAndKeepTheSeparator) {
 }
 
 // A write reads the process-wide settings only when its options are made:
-// flipping all three while documents are written and saved changes nothing.
+// flipping both while documents are written and saved changes nothing.
 TEST(ThreadedWriting, SettingsChangedDuringAWriteDoNotReachIt) {
   TKelVRMLFile first, second;
   Fill(first, 1);
@@ -69,7 +69,6 @@ TEST(ThreadedWriting, SettingsChangedDuringAWriteDoNotReachIt) {
   std::thread flipper([&] {
     for (int i = 0; !done; ++i) {
       VrmlLineBreak = i % 2 ? "\r" : std::string(1000, ' ');
-      VrmlPrecision = 1 + i % 17;
       DecimalSeparator = i % 2 ? ',' : '.';
     }
   });
@@ -85,7 +84,6 @@ TEST(ThreadedWriting, SettingsChangedDuringAWriteDoNotReachIt) {
   done = true;
   flipper.join();
   VrmlLineBreak.clear();
-  VrmlPrecision = 2;
   DecimalSeparator = '.';
 
   EXPECT_EQ(textFirst, expectedFirst);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,10 +45,13 @@ TEST(WriteOptions, EachCallChoosesItsLineBreakAndPrecision) {
   options.Precision = 4;
   EXPECT_EQ(file.GetText(options),
             std::string(kHeader) + "\r\nTransform{\r\nchildren[\r\n]\r\n translation 1.235 0 0\r\n}\r\n");
-  // Defaults are the process-wide settings at the moment options are made.
-  VrmlPrecision = 3;
-  EXPECT_EQ(file.GetText(), std::string(kHeader) + "Transform{children[] translation 1.23 0 0}\r\n");
-  VrmlPrecision = 2;
+  // The line break's default is the process-wide setting at the moment
+  // options are made.
+  VrmlLineBreak = "\n";
+  const TVrmlWriteOptions madeNow;
+  VrmlLineBreak.clear();
+  EXPECT_EQ(madeNow.LineBreak, "\n");
+  EXPECT_EQ(file.GetText(), std::string(kHeader) + "Transform{children[] translation 1.2 0 0}\r\n");
 
   std::ostringstream stream;
   file.Save(stream, options);
@@ -67,8 +71,8 @@ TEST(Streaming, TheWriterHandsOnBoundedPiecesByItself) {
   sink.keep = false;
   file.Save(sink);
   EXPECT_GT(sink.total, 10'000'000u);
-  EXPECT_LE(sink.largest, VrmlWriter::kBufferSize);
-  EXPECT_GE(sink.pieces, sink.total / VrmlWriter::kBufferSize);
+  EXPECT_LE(sink.largest, TVrmlSink::kMaxPiece);
+  EXPECT_GE(sink.pieces, sink.total / TVrmlSink::kMaxPiece);
 }
 
 TEST(Streaming, WhatTheSinkThrowsStopsTheWrite) {

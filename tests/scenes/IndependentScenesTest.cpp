@@ -146,16 +146,20 @@ TEST(IndependentReaders, View3dsceneRendersEveryScene) {
   }
 }
 
-// The file a name asks for, written as SaveToFile writes it.
-std::string SaveAs(const KelVrmlA::TKelVRMLFile& file, const fs::path& path) {
-  file.SaveToFile(path.string(), KelVrmlA::TVrmlWriteOptions::ForFileName(path.string()));
+// The file a name asks for, written as SaveToFile writes it, compact or
+// indented.
+std::string SaveAs(const KelVrmlA::TKelVRMLFile& file, const fs::path& path, int indent = 0) {
+  auto options = KelVrmlA::TVrmlWriteOptions::ForFileName(path.string());
+  options.Indent = indent;
+  file.SaveToFile(path.string(), options);
   return path.string();
 }
 
-// The same document as VRML 2.0, X3D classic and X3D XML: tovrmlx3d reads
-// the X3D files with the messages the VRML file gets and nothing else, and
-// finds the same nodes, the same USEs and the same field values (scene 22
-// is random, so each scene is built once and written three times).
+// The same document as VRML 2.0, X3D classic and X3D XML, and indented in
+// each: tovrmlx3d reads the other files with the messages the compact VRML
+// file gets and nothing else, and finds the same nodes, the same USEs and the
+// same field values (scene 22 is random, so each scene is built once and
+// written six times).
 TEST(IndependentReaders, Tovrmlx3dReadsX3dEncodingsLikeVrml) {
   const SceneFolder folder("x3d-scenes");
   for (const Scene& scene : Scenes()) {
@@ -169,8 +173,10 @@ TEST(IndependentReaders, Tovrmlx3dReadsX3dEncodingsLikeVrml) {
     ASSERT_EQ(vrml.exitStatus, 0) << vrml.errorOutput;
     const auto vrmlScene = vrml_independent::ReadConvertedScene(vrml.output);
     EXPECT_FALSE(vrmlScene.nodeCounts.empty()) << wrl;
-    for (const char* extension : {".x3dv", ".x3d"}) {
-      const std::string x3d = SaveAs(file, folder / (Name(scene.id) + extension));
+    const std::pair<const char*, int> kForms[] = {
+        {".x3dv", 0}, {".x3d", 0}, {"-indented.wrl", 2}, {"-indented.x3dv", 4}, {"-indented.x3d", 2}};
+    for (const auto& [extension, indent] : kForms) {
+      const std::string x3d = SaveAs(file, folder / (Name(scene.id) + extension), indent);
       const auto converted = vrml_independent::ConvertWithTovrmlx3d(x3d, true);
       EXPECT_EQ(converted.exitStatus, 0) << x3d;
       EXPECT_EQ(vrml_independent::Tovrmlx3dMessages(converted, x3d),
@@ -181,10 +187,12 @@ TEST(IndependentReaders, Tovrmlx3dReadsX3dEncodingsLikeVrml) {
       EXPECT_EQ(x3dScene.useCounts, vrmlScene.useCounts) << x3d;
       EXPECT_EQ(x3dScene.sortedLines, vrmlScene.sortedLines) << x3d;
     }
-    const auto xmllint =
-        vrml_independent::RunTool({"xmllint", "--noout", folder / (Name(scene.id) + ".x3d")});
-    EXPECT_EQ(xmllint.exitStatus, 0) << xmllint.errorOutput;
-    EXPECT_EQ(xmllint.errorOutput, "") << Name(scene.id);
+    for (const char* extension : {".x3d", "-indented.x3d"}) {
+      const auto xmllint =
+          vrml_independent::RunTool({"xmllint", "--noout", folder / (Name(scene.id) + extension)});
+      EXPECT_EQ(xmllint.exitStatus, 0) << xmllint.errorOutput;
+      EXPECT_EQ(xmllint.errorOutput, "") << Name(scene.id) << extension;
+    }
   }
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "KelVrmlA/VrmlWriter.h"
+#include "KelVrmlA/VrmlFormat.h"
 #include "SceneText.h"
 
 namespace {

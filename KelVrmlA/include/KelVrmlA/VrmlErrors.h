@@ -45,9 +45,4 @@ class EFileError : public detail::ErrorOf<std::runtime_error> {
   using ErrorOf::ErrorOf;
 };
 
-// Throws EListError unless 0 <= index < count.
-inline void CheckListIndex(int index, std::size_t count) {
-  if (index < 0 || static_cast<std::size_t>(index) >= count) throw EListError(index);
-}
-
 }  // namespace KelVrmlA

@@ -17,7 +17,7 @@ class TVrmlViewpoint : public TKelVrmlSFNode {
   const TKelVRMLSFRotation* FindOrientation() const;
   TKelVrmlSFVec3F* GetPosition();        // 0 0 10 at first
   const TKelVrmlSFVec3F* FindPosition() const;
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   bool Jump = true;
   // Radians; not written within a millionth of the initial 0.785398.
@@ -40,7 +40,7 @@ class TVrmlBackground : public TKelVrmlSFNode {
   const TKelVRMLMFColor* FindSkyColor() const;
   TKelVRMLMFFloat* GetSkyAngle();
   const TKelVRMLMFFloat* FindSkyAngle() const;
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   // No getters: a caller who assigns one hands it over.
   std::unique_ptr<TKelVRMLMFFloat> GroundAngle;

@@ -18,7 +18,7 @@ class TVrmlCoordinate : public TKelVrmlSFNode {
   TKelVrmlMFVec3F* GetPoint();
   const TKelVrmlMFVec3F* FindPoint() const;
   // Writes nothing while the list is missing or empty.
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
  private:
   OnDemand<TKelVrmlMFVec3F> point_;
@@ -31,7 +31,7 @@ class TVRMLColor : public TKelVrmlSFNode {
   TKelVRMLMFColor* GetColor();
   const TKelVRMLMFColor* FindColor() const;
   // Writes nothing while the list is missing or empty.
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
  private:
   OnDemand<TKelVRMLMFColor> color_;
@@ -50,7 +50,7 @@ constexpr std::uint8_t Typewriter = 4;
 class TVRMLFontStyle : public TKelVrmlSFNode {
  public:
   TVRMLFontStyle();
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   bool TopToBottom = true;
   bool LeftToRight = true;
@@ -75,7 +75,7 @@ class TVrmlText : public TKelVrmlSFNode {
   const TKelVRMLMFString* FindString() const;
   TVRMLFontStyle* GetFontStyle();
   const TVRMLFontStyle* FindFontStyle() const;
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   // No getter: a caller who assigns one hands it over.
   std::unique_ptr<TKelVRMLMFFloat> Length;

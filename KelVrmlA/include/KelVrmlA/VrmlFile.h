@@ -1,14 +1,13 @@
 #pragma once
 // The scene document: ordered root nodes and the whole VRML text.
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <iosfwd>
-
 #include "KelVrmlA/VrmlNode.h"
-#include "KelVrmlA/VrmlSink.h"
+#include "KelVrmlA/VrmlOptions.h"
 
 namespace KelVrmlA {
 
@@ -18,6 +17,7 @@ class TVrmlTransform;
 class TVrmlAnchor;
 class TVrmlViewpoint;
 class TVrmlBackground;
+class TVrmlSink;
 
 class TKelVRMLFile {
  public:
@@ -40,25 +40,34 @@ class TKelVRMLFile {
   // CR LF (a lone CR or LF in the line break or a caller's text becomes
   // CR LF). Numbers use '.' whatever DecimalSeparator holds.
   //
-  // A document holds only what every reader accepts: a number that is not
-  // finite, a NUL character in any text, or a DEF name that is not a VRML
-  // name makes every write throw EKelVrmlError naming the node and field
-  // (SaveToFile then leaves the old file as it was).
+  // A document holds only what readers of its encoding accept, and every
+  // write checks the whole document before the first byte reaches the sink,
+  // so a refused document leaves nothing in any sink (string, stream, gzip,
+  // file, device, pipe). Refused, with EKelVrmlError naming the node and the
+  // field: a number that is not finite, a NUL character in any text, a DEF
+  // name or node type that is not a name of the encoding (X3D classic also
+  // refuses its own keywords, X3D XML what is no XML name), and in X3D XML
+  // any character XML forbids and any text that is not UTF-8. An Encoding
+  // outside TVrmlEncoding is refused too.
   //
   // Threads: writes of documents on several threads at once are safe, and
   // so is changing the process-wide settings while a write runs, since a
   // write reads them only when its options are made. Still a caller's error:
   // changing them on one thread while another thread makes options (a write
-  // called without options makes them), and changing a document or its
-  // nodes while it is being written.
+  // called without options makes them), and changing a document, its nodes
+  // or a borrowed array while it is being written.
   std::string GetText(const TVrmlWriteOptions& options = {}) const;
-  // Streams the same text to a sink, piece by piece; the text never has to
-  // be held whole. What the sink throws stops the write and reaches the
-  // caller.
+  // Throws what a write with these options would throw; writes nothing.
+  void Check(const TVrmlWriteOptions& options = {}) const;
+  // Streams the same text to a sink in pieces of at most 64 KiB; the text
+  // never has to be held whole. What the sink throws stops the write and
+  // reaches the caller.
   void Save(TVrmlSink& sink, const TVrmlWriteOptions& options = {}) const;
+  // The same into a stream, flushed at the end; a stream that fails gives
+  // EKelVrmlError with the reason.
   void Save(std::ostream& stream, const TVrmlWriteOptions& options = {}) const;
-  // Writes exactly the bytes of GetText through SaveFile: the file is
-  // replaced only once the new content is complete.
+  // Checks the document, then writes exactly the bytes of GetText through
+  // SaveFile: the file is replaced only once the new content is complete.
   void SaveToFile(const std::string& path, const TVrmlWriteOptions& options = {}) const;
 
   // Root factories: create, append and return the node for configuring.

@@ -50,7 +50,7 @@ class TKelVRMLGeometry : public TKelVrmlSFNode {
   TKelVRMLMFFloat* GetHeight();
   const TKelVRMLMFFloat* FindHeight() const;
 
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   bool Side = false;
   bool Bottom = false;
@@ -73,8 +73,8 @@ class TKelVRMLGeometry : public TKelVrmlSFNode {
   std::int32_t XDimension = 0;
 
  private:
-  void AppendColorAndCoord(VrmlWriter& out) const;
-  void AppendFaceFlags(VrmlWriter& out) const;
+  void DescribeColorAndCoord(TVrmlFieldVisitor& visitor) const;
+  void DescribeFaceFlags(TVrmlFieldVisitor& visitor) const;
 
   TVrmlGeometryKind kind_ = TVrmlGeometryKind::Box;
   OnDemand<TKelVrmlSFVec3F> size_;

@@ -29,7 +29,7 @@ class TKelVRMLMFNode1 : public TKelVrmlMFNode {
   TVrmlViewpoint* AddViewpoint();
 
   // The bounding box text (plain number form).
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   // No library operation creates these; a caller who assigns one hands it over.
   std::unique_ptr<TKelVrmlSFVec3F> BBoxCenter;
@@ -52,7 +52,7 @@ class TVrmlTransform : public TKelVRMLMFNode1 {
   const TKelVrmlSFVec3F* FindScale() const;
   TKelVrmlSFVec3F* GetTranslation();  // 0 0 0 at first
   const TKelVrmlSFVec3F* FindTranslation() const;
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   // No getters: a caller who assigns one hands it over.
   std::unique_ptr<TKelVrmlSFVec3F> Center;
@@ -73,7 +73,7 @@ class TVrmlAnchor : public TKelVRMLMFNode1 {
   const TKelVRMLMFString* FindParameter() const;
   TKelVRMLMFString* GetUrl();
   const TKelVRMLMFString* FindUrl() const;
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   std::string Description;
 

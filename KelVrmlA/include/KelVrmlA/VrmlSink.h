@@ -3,18 +3,21 @@
 
 #include <cstddef>
 #include <memory>
-#include <ostream>
+#include <iosfwd>
 #include <string>
 
 namespace KelVrmlA {
 
-// Receives text in pieces, in order. A writer hands over a piece whenever its
-// own buffer fills, so a sink never sees the whole document at once. Write
-// may throw to stop the writing at once; the exception reaches the caller.
+// Receives text in pieces of at most kMaxPiece bytes, in order. A writer
+// hands over a piece whenever its own buffer fills, so a sink never sees the
+// whole document at once. Write may throw to stop the writing at once; the
+// exception reaches the caller.
 class TVrmlSink {
  public:
   virtual ~TVrmlSink() = default;
   virtual void Write(const char* data, std::size_t size) = 0;
+
+  static constexpr std::size_t kMaxPiece = 64 * 1024;
 };
 
 // Appends everything to a string.
@@ -27,12 +30,14 @@ class TVrmlStringSink : public TVrmlSink {
   std::string& text_;
 };
 
-// Writes to a standard stream; a stream that goes bad stops the writing with
-// EKelVrmlError.
+// Writes to a standard stream; a stream that fails (or throws, with
+// exceptions() set) stops the writing with EKelVrmlError.
 class TVrmlStreamSink : public TVrmlSink {
  public:
   explicit TVrmlStreamSink(std::ostream& stream) : stream_(stream) {}
   void Write(const char* data, std::size_t size) override;
+  // Flushes the stream; a failure throws EKelVrmlError with the reason.
+  void Flush();
 
  private:
   std::ostream& stream_;

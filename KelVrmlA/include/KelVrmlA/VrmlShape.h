@@ -25,7 +25,7 @@ class TVrmlShape : public TKelVrmlSFNode {
   // Starts as a Box of size 2 2 2.
   TKelVRMLGeometry* GetGeometry();
   const TKelVRMLGeometry* FindGeometry() const;
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
  private:
   OnDemand<TVrmlAppearance> appearance_;
@@ -41,7 +41,7 @@ class TVrmlAppearance : public TKelVrmlSFNode {
   // An ImageTexture with an empty url at first.
   TKelVRMLTexture* GetTexture();
   const TKelVRMLTexture* FindTexture() const;
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
  private:
   OnDemand<TVrmlMaterial> material_;
@@ -52,7 +52,7 @@ class TVrmlAppearance : public TKelVrmlSFNode {
 class TVrmlMaterial : public TKelVrmlSFNode {
  public:
   TVrmlMaterial();
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   double Transparency = 0;
   double Shininess = 0.2;
@@ -70,7 +70,7 @@ class TKelVRMLTexture : public TKelVrmlSFNode {
   // Chooses the node keyword; the fields are written the same for every kind.
   void SetTextureKind(TVrmlTextureKind kind);
   TVrmlTextureKind TextureKind() const { return kind_; }
-  void AppendFieldsText(VrmlWriter& out) const override;
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   bool RepeatS = true;
   bool RepeatT = true;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "KelVrmlA/VrmlWriter.h"
+#include "KelVrmlA/VrmlOptions.h"
 
 namespace KelVrmlA {
+
+class TVrmlFieldVisitor;
 
 // A field object that exists only once asked for: Get makes it on the first
 // call (from the given initial values) and hands out the same one after;
@@ -44,17 +46,20 @@ class TKelVrmlSFNode {
   // Written as "DEF <name> " in front of the node when not empty.
   std::string DefName;
 
-  // The node's complete text.
-  std::string GetText() const;
+  // The node's complete text, nested nodes of any depth included, in the
+  // encoding and layout the options ask for (VRML 2.0 unless they say
+  // otherwise). Unlike a document, a single node's text is not checked.
+  std::string GetText(const TVrmlWriteOptions& options = {}) const;
+  // The same text appended to `text`.
+  void AppendText(std::string& text, const TVrmlWriteOptions& options = {}) const;
   // The text of the node's own fields.
-  std::string GetFieldsText() const;
+  std::string GetFieldsText(const TVrmlWriteOptions& options = {}) const;
   virtual void SetRawText(const std::string& text);
   void SetNodeType(const std::string& keyword);
 
-  // Appends the node's complete text, nested nodes of any depth included.
-  void AppendText(VrmlWriter& out) const { out.Node(*this); }
-  // What each node class writes of its own fields.
-  virtual void AppendFieldsText(VrmlWriter& out) const;
+  // Tells the node's own fields to `visitor`, in the order they are written.
+  // Each node class describes what it holds here, once, for every encoding.
+  virtual void DescribeFields(TVrmlFieldVisitor& visitor) const;
 
   // The node as a grouping node, or nullptr.
   virtual const TKelVrmlMFNode* AsGroup() const { return nullptr; }
@@ -78,13 +83,10 @@ class TKelVrmlMFNode : public TKelVrmlSFNode {
   TKelVrmlSFNode* GetChild(int index);
   const TKelVrmlSFNode* GetChild(int index) const;
   int ChildCount() const { return static_cast<int>(children_.size()); }
-  std::string GetChildrenText() const;
+  // "children[...]" alone, as the node's text holds it.
+  std::string GetChildrenText(const TVrmlWriteOptions& options = {}) const;
 
-  void AppendChildrenText(VrmlWriter& out) const { out.Children(*this); }
   const TKelVrmlMFNode* AsGroup() const override { return this; }
-
-  // Unchecked: for the writer, which walks 0 .. ChildCount() - 1.
-  const TKelVrmlSFNode& ChildAt(int index) const { return *children_[static_cast<std::size_t>(index)]; }
 
  protected:
   // Adds a node that a factory just made and returns it for configuring.

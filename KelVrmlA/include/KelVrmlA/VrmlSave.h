@@ -1,12 +1,31 @@
 #pragma once
 // The one way this library puts text into a file by name.
 
-#include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "KelVrmlA/VrmlSink.h"
 
 namespace KelVrmlA {
+
+// What a save calls to write the content: any callable taking a TVrmlSink&,
+// referred to (not copied) for the length of the call.
+class TVrmlWriteCallback {
+ public:
+  template <class Callable,
+            class = std::enable_if_t<!std::is_same_v<std::decay_t<Callable>, TVrmlWriteCallback>>>
+  TVrmlWriteCallback(Callable&& callable)  // NOLINT: converts like std::function
+      : callable_(const_cast<void*>(static_cast<const void*>(&callable))),
+        call_([](void* target, TVrmlSink& sink) {
+          (*static_cast<std::remove_reference_t<Callable>*>(target))(sink);
+        }) {}
+  void operator()(TVrmlSink& sink) const { call_(callable_, sink); }
+
+ private:
+  void* callable_;
+  void (*call_)(void*, TVrmlSink&);
+};
 
 // Calls `write` with a sink that leads to `path`, and makes the result the
 // file's content only once `write` has returned: the old file is kept byte for
@@ -28,12 +47,6 @@ namespace KelVrmlA {
 // - nothing: a new file with mode 0666 less the umask.
 // Only when the folder cannot be synced after the replacement is an error
 // reported for a file that has already been replaced.
-void SaveFile(const std::string& path, const std::function<void(TVrmlSink&)>& write);
-
-namespace detail {
-// SaveFile without the fsync calls, so that the benchmark can show what they
-// cost. Not for saving files.
-void SaveFileWithoutSync(const std::string& path, const std::function<void(TVrmlSink&)>& write);
-}  // namespace detail
+void SaveFile(const std::string& path, TVrmlWriteCallback write);
 
 }  // namespace KelVrmlA

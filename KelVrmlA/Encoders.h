@@ -1,0 +1,66 @@
+#pragma once
+// The encodings, each a walk over the model's field descriptions, and the
+// check a document passes before its first byte is written.
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "KelVrmlA/VrmlOptions.h"
+#include "KelVrmlA/VrmlSink.h"
+#include "NodeWalk.h"
+#include "TextOutput.h"
+
+namespace KelVrmlA {
+
+using RootNodes = std::span<const std::unique_ptr<TKelVrmlSFNode>>;
+
+class Encoder : public NodeWalk {
+ public:
+  // The encoder of options.Encoding writing into `out`; an encoding outside
+  // the enum throws EKelVrmlError.
+  static std::unique_ptr<Encoder> Make(TextOutput& out, const TVrmlWriteOptions& options);
+
+  // Field items are written without their names: the text of a value alone.
+  void WriteValuesOnly() { valuesOnly_ = true; }
+  // The header lines, one line each.
+  virtual void BeginDocument() = 0;
+  virtual void EndDocument() {}
+  // A grouping node's children field alone.
+  virtual void Children(const TKelVrmlMFNode& group) = 0;
+
+ protected:
+  bool valuesOnly_ = false;
+};
+
+// Throws EKelVrmlError for a value outside TVrmlEncoding.
+void CheckEncoding(TVrmlEncoding encoding);
+std::unique_ptr<Encoder> MakeClassicEncoder(TextOutput& out, const TVrmlWriteOptions& options);
+std::unique_ptr<Encoder> MakeXmlEncoder(TextOutput& out, const TVrmlWriteOptions& options);
+
+// Throws what writing the document with these options would refuse.
+void CheckDocument(RootNodes roots, const TVrmlWriteOptions& options);
+// Writes a document that CheckDocument has passed.
+void WriteCheckedDocument(RootNodes roots, TVrmlSink& sink, const TVrmlWriteOptions& options);
+
+// Appends the text of what `describe` tells a visitor, outside a document.
+template <class Describe>
+void AppendLooseText(std::string& text, const TVrmlWriteOptions& options, Describe describe) {
+  TVrmlStringSink sink(text);
+  TextOutput out = TextOutput::Loose(sink, options.DecimalSeparator, options.Precision);
+  const std::unique_ptr<Encoder> encoder = Encoder::Make(out, options);
+  describe(*encoder);
+  out.Flush();
+}
+
+// A value's text: the value told as a nameless field.
+template <class Describe>
+void AppendValueText(std::string& text, const TVrmlWriteOptions& options, Describe describe) {
+  AppendLooseText(text, options, [&describe](Encoder& encoder) {
+    encoder.WriteValuesOnly();
+    describe(encoder);
+  });
+}
+
+}  // namespace KelVrmlA

@@ -1,0 +1,21 @@
+#pragma once
+// Which texts are names (DEF names, node types) in each encoding, and which
+// texts XML can hold.
+
+#include <string_view>
+
+#include "KelVrmlA/VrmlOptions.h"
+
+namespace KelVrmlA {
+
+// A DEF name or node type that readers of `encoding` take as one name.
+bool IsName(std::string_view name, TVrmlEncoding encoding);
+// What the error message calls such a name: "a VRML name".
+std::string_view NameKind(TVrmlEncoding encoding);
+
+// The first byte of `text` that XML cannot hold in an attribute (a control
+// character other than tab, CR and LF; a byte that is not part of valid
+// UTF-8; U+FFFE or U+FFFF), or npos.
+std::size_t FirstNonXmlByte(std::string_view text);
+
+}  // namespace KelVrmlA

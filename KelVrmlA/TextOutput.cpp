@@ -1,0 +1,96 @@
+#include "TextOutput.h"
+
+#include <algorithm>
+
+namespace KelVrmlA {
+
+namespace {
+
+constexpr std::size_t kFirstLooseBuffer = 256;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+TextOutput::TextOutput(TVrmlSink& sink, bool document, char separator, int precision, std::size_t capacity)
+    : sink_(&sink),
+      buffer_(new char[capacity]),
+      capacity_(capacity),
+      separator_(separator),
+      precision_(std::clamp(precision, 1, 17)),
+      document_(document) {}
+
+TextOutput TextOutput::Document(TVrmlSink& sink, int precision) {
+  return TextOutput(sink, true, '.', precision, TVrmlSink::kMaxPiece);
+}
+
+TextOutput TextOutput::Loose(TVrmlSink& sink, char separator, int precision) {
+  return TextOutput(sink, false, separator, precision, kFirstLooseBuffer);
+}
+
+void TextOutput::MakeRoom(std::size_t length) {
+  if (used_ + length > TVrmlSink::kMaxPiece) Flush();
+  if (capacity_ - used_ >= length) return;
+  // Only a loose buffer is ever smaller than a piece.
+  const std::size_t capacity = std::max(std::min(2 * capacity_, TVrmlSink::kMaxPiece), used_ + length);
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  std::memcpy(grown.get(), buffer_.get(), used_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
+}
+
+void TextOutput::PutInPieces(std::string_view text) {
+  while (!text.empty()) {
+    if (used_ == capacity_) MakeRoom(1);
+    const std::size_t size = std::min(text.size(), capacity_ - used_);
+    std::memcpy(buffer_.get() + used_, text.data(), size);
+    used_ += size;
+    text.remove_prefix(size);
+  }
+}
+
+void TextOutput::Flush() {
+  if (used_ == 0) return;
+  // Counted first: a sink that throws ends the write anyway.
+  handedOn_ += used_;
+  const std::size_t size = used_;
+  used_ = 0;
+  sink_->Write(buffer_.get(), size);
+}
+
+void TextOutput::LineEnd() {
+  Put("\r\n");
+  lineEnd_ = Position();
+  crLineEnd_ = UINT64_MAX;
+}
+
+void TextOutput::PutLines(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* const run = p;
+    while (p < end && !IsLineEnd(*p)) ++p;
+    if (p != run) Put(std::string_view(run, static_cast<std::size_t>(p - run)));
+    if (p == end) break;
+    const char c = *p++;
+    if (c == '\n' && Position() == crLineEnd_) {
+      crLineEnd_ = UINT64_MAX;  // the LF of a CR LF pair
+      continue;
+    }
+    Put("\r\n");
+    lineEnd_ = Position();
+    crLineEnd_ = c == '\r' ? lineEnd_ : UINT64_MAX;
+  }
+}
+
+void TextOutput::BeginLines() {
+  linesBegin_ = Position();
+  crLineEnd_ = UINT64_MAX;
+}
+
+void TextOutput::EndLines() {
+  if (Position() != linesBegin_ && Position() != lineEnd_) LineEnd();
+  crLineEnd_ = UINT64_MAX;
+}
+
+}  // namespace KelVrmlA

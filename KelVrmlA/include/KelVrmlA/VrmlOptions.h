@@ -1,0 +1,46 @@
+#pragma once
+// How a node, a value or a document is written.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace KelVrmlA {
+
+// The file formats a document can be written in.
+enum class TVrmlEncoding : std::uint8_t {
+  Vrml2,       // VRML 2.0 (.wrl)
+  X3dClassic,  // X3D 3.3 in the classic VRML encoding (.x3dv)
+  X3dXml,      // X3D 3.3 in the XML encoding (.x3d)
+};
+
+// A default-made options object copies the process-wide settings
+// (VrmlLineBreak, DecimalSeparator) as they are at that moment; a write reads
+// nothing global after it has started.
+struct TVrmlWriteOptions {
+  TVrmlWriteOptions();
+  // Options for a file whose name asks for an encoding and compression:
+  // .wrl, .x3dv, .x3d, each optionally followed by .gz, and .wrz, .x3dvz,
+  // .x3dz; any other name gives VRML 2.0.
+  static TVrmlWriteOptions ForFileName(std::string_view path);
+
+  // Written in front of every field item, children field and closing brace;
+  // in the XML encoding, an empty line break writes every root element on
+  // one line, any other (blanks and line ends only) indents the elements.
+  std::string LineBreak;
+  // Separator of the decimals in the texts of single nodes and values. A
+  // document always writes '.'.
+  char DecimalSeparator;
+  // Significant digits of numbers (1 to 17; outside counts as the bound).
+  int Precision = 2;
+  // 0: the compact text (LineBreak between items). Above 0: one field or
+  // node per line, each level indented by this many blanks, lines ended by
+  // CR LF; LineBreak is then not used.
+  int Indent = 0;
+  TVrmlEncoding Encoding = TVrmlEncoding::Vrml2;
+  // gzip-compressed output, at CompressionLevel (1 fastest to 9 smallest).
+  bool Gzip = false;
+  int CompressionLevel = 6;
+};
+
+}  // namespace KelVrmlA

@@ -1,0 +1,125 @@
+// Lists that read a caller's array in place: the text is what the copied
+// list would write, later changes to the array show in the next write, and
+// editing the list copies the array first.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "KelVrmlA/KelVrmlA.h"
+
+using namespace KelVrmlA;
+
+namespace {
+
+// However long the array, a borrowed list is this small.
+static_assert(sizeof(TKelVrmlMFVec3F) <= 64 && sizeof(TKelVRMLMFColor) <= 64);
+static_assert(sizeof(TKelVRMLMFInt32) <= 64 && sizeof(TKelVRMLMFFloat) <= 64);
+
+TEST(Borrow, WritesWhatACopyWouldAndSeesLaterChanges) {
+  std::vector<double> points = {0, 0, 0, 1, 0.5, 0, 0, 1, 2};
+  // Components outside 0..1 are refused as Add refuses them.
+  std::vector<double> colors = {1, 0, 0, 0, 1.5, 0, 0, 0, -1};
+  std::vector<std::int32_t> indices = {0, 1, 2, -1};
+  std::vector<double> heights = {0, 0.25, 0.5};
+
+  TKelVrmlMFVec3F borrowedPoints, copiedPoints;
+  TKelVRMLMFColor borrowedColors, copiedColors;
+  TKelVRMLMFInt32 borrowedIndices, copiedIndices;
+  TKelVRMLMFFloat borrowedHeights, copiedHeights;
+  borrowedPoints.Borrow(points);
+  copiedPoints.AddRange(points);
+  borrowedColors.Borrow(colors);
+  copiedColors.AddRange(colors);
+  borrowedIndices.Borrow(indices);
+  copiedIndices.AddRange(indices);
+  borrowedHeights.Borrow(heights);
+  copiedHeights.AddRange(heights);
+  EXPECT_EQ(borrowedPoints.GetText(), copiedPoints.GetText());
+  EXPECT_EQ(borrowedColors.GetText(), "[1 0 0,0 0 0,0 0 0]");
+  EXPECT_EQ(borrowedIndices.GetText(), copiedIndices.GetText());
+  EXPECT_EQ(borrowedHeights.GetText(), copiedHeights.GetText());
+  EXPECT_EQ(borrowedColors.ValueAt(0).Red(), 1);
+  EXPECT_TRUE(borrowedPoints.IsBorrowed());
+
+  points[4] = 7;
+  indices[0] = 2;
+  EXPECT_EQ(borrowedPoints.GetText(), "[0 0 0,1 7 0,0 1 2]");
+  EXPECT_EQ(borrowedIndices.GetText(), "[2,1,2,-1]");
+
+  // Editing copies first: the caller's array stays as it is.
+  borrowedPoints.Add(3, 3, 3);
+  borrowedIndices.Delete(0);
+  EXPECT_FALSE(borrowedPoints.IsBorrowed());
+  EXPECT_EQ(points.size(), 9u);
+  EXPECT_EQ(indices[0], 2);
+  points[0] = 9;
+  EXPECT_EQ(borrowedPoints.GetText(), "[0 0 0,1 7 0,0 1 2,3 3 3]");
+  EXPECT_EQ(borrowedIndices.GetText(), "[1,2,-1]");
+  borrowedColors.GetItem(1)->SetRed(0.5);
+  EXPECT_EQ(borrowedColors.GetText(), "[1 0 0,.5 0 0,0 0 0]");
+  EXPECT_EQ(colors[3], 0);
+}
+
+TEST(Borrow, AddingToALargeBorrowedArrayCopiesItWhole) {
+  std::vector<double> values(30000, 0.5);
+  std::vector<std::int32_t> indices(30000, 7);
+  TKelVRMLMFFloat floats;
+  TKelVRMLMFInt32 ints;
+  TKelVrmlMFVec3F points;
+  floats.Borrow(values);
+  ints.Borrow(indices);
+  points.Borrow(values);
+  floats.Add(1);
+  ints.AddRange(std::vector<std::int32_t>(100, 1));
+  points.Add(1, 2, 3);
+  EXPECT_EQ(floats.Count(), 30001);
+  EXPECT_EQ(floats.GetItem(30000), 1);
+  EXPECT_EQ(ints.Count(), 30100);
+  EXPECT_EQ(points.Count(), 10001);
+  EXPECT_EQ(points.ValueAt(10000).Z, 3);
+}
+
+TEST(Borrow, AnOwnerIsKeptAliveWhileTheListUsesTheArray) {
+  auto array = std::make_shared<std::vector<double>>(std::vector<double>{1, 2, 3});
+  const std::weak_ptr<std::vector<double>> watch = array;
+  TKelVrmlMFVec3F list;
+  list.Borrow(*array, array);
+  array.reset();
+  EXPECT_FALSE(watch.expired());
+  EXPECT_EQ(list.GetText(), "[1 2 3]");
+  list.Add(4, 5, 6);  // now the list's own copy
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(list.GetText(), "[1 2 3,4 5 6]");
+}
+
+TEST(Borrow, ABorrowedDocumentIsCheckedAndWrittenLikeACopiedOne) {
+  std::vector<double> points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  std::vector<std::int32_t> faces = {0, 1, 2, -1};
+  auto build = [&](TKelVRMLFile& file, bool borrow) {
+    auto* geometry = file.AddShape()->GetGeometry();
+    geometry->SetKind(TVrmlGeometryKind::IndexedFaceSet);
+    if (borrow) {
+      geometry->GetCoord()->GetPoint()->Borrow(points);
+      geometry->GetCoordIndex()->Borrow(faces);
+    } else {
+      geometry->GetCoord()->GetPoint()->AddRange(points);
+      geometry->GetCoordIndex()->AddRange(faces);
+    }
+  };
+  TKelVRMLFile borrowed, copied;
+  build(borrowed, true);
+  build(copied, false);
+  for (auto encoding : {TVrmlEncoding::Vrml2, TVrmlEncoding::X3dClassic, TVrmlEncoding::X3dXml}) {
+    TVrmlWriteOptions options;
+    options.Encoding = encoding;
+    EXPECT_EQ(borrowed.GetText(options), copied.GetText(options));
+  }
+  points[4] = std::numeric_limits<double>::infinity();
+  EXPECT_THROW(borrowed.GetText(), EKelVrmlError);
+  EXPECT_THROW(TKelVrmlMFVec3F().Borrow(std::vector<double>{1, 2}), EKelVrmlError);
+}
+
+}  // namespace

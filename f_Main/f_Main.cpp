@@ -161,19 +161,6 @@ constexpr int PaneDesignWidth = 445;
 // The texture of the 3D graphic example, shipped beside the scenes.
 constexpr const char* TextureFile = "kel_logo2.gif";
 
-// Sets the indent where the library has the option; the one place that
-// knows of it.
-template <class Options>
-constexpr bool HasIndent()
-{
-  return requires(Options options) { options.Indent = 1; };
-}
-template <class Options>
-void ApplyIndent(Options& options, int spaces)
-{
-  if constexpr (HasIndent<Options>()) options.Indent = spaces;
-}
-
 std::string FolderOf(const std::string& path)
 {
   const auto slash = path.find_last_of('/');
@@ -342,9 +329,6 @@ void TForm2::MakeMenus()
   view->addSeparator();
   IndentAction = view->addAction("&Indented layout");
   IndentAction->setCheckable(true);
-  IndentAction->setEnabled(LibraryIndents());
-  if (!LibraryIndents()) IndentAction->setToolTip("This build of KelVrmlA writes the compact layout only.");
-  view->setToolTipsVisible(true);
   guarded(IndentAction, [this] { SetIndented(IndentAction->isChecked()); });
 
   QMenu* help = MenuBar->addMenu("&Help");
@@ -384,11 +368,14 @@ void TForm2::TreeView1Change(QTreeWidgetItem* Node)
     ShownScene = VrmlFile.get();
   } else if (!sideFile.isEmpty() || id == SamplesId) {
     Memo1->SetBytes(loaded);
-    // A sample's file as the build wrote it is the sample's scene: the
-    // program can write that in every form and layout.
+    // A sample's file as the build wrote it (or as Run wrote it back, in the
+    // layout shown) is the sample's scene: the program can write that in
+    // every form and layout.
     if (example) {
       example->Build(*SampleFile);
-      if (SampleFile->GetText() == Memo1->Bytes()) ShownScene = SampleFile.get();
+      if (SampleFile->GetText() == Memo1->Bytes() ||
+          (IndentAction->isChecked() && SampleFile->GetText(WriteOptions()) == Memo1->Bytes()))
+        ShownScene = SampleFile.get();
     }
   }
   if (ShownScene) ShowSceneText();
@@ -478,13 +465,8 @@ KelVrmlA::TVrmlWriteOptions TForm2::WriteOptions(const std::string& path) const
   KelVrmlA::TVrmlWriteOptions options =
       path.empty() ? KelVrmlA::TVrmlWriteOptions() : KelVrmlA::TVrmlWriteOptions::ForFileName(path);
   options.LineBreak.clear();
-  ApplyIndent(options, IndentAction->isChecked() ? IndentSpaces : 0);
+  options.Indent = IndentAction->isChecked() ? IndentSpaces : 0;
   return options;
-}
-
-bool TForm2::LibraryIndents()
-{
-  return HasIndent<KelVrmlA::TVrmlWriteOptions>();
 }
 
 void TForm2::SetIndented(bool indented)

@@ -111,8 +111,6 @@ class TForm2 : public QWidget {
   // The options every write of the window uses: the line break emptied,
   // the chosen layout.
   KelVrmlA::TVrmlWriteOptions WriteOptions(const std::string& path = {}) const;
-  // Whether the library can write the indented layout.
-  static bool LibraryIndents();
   // What Run says when no application declares a VRML type.
   static std::string NoViewerMessage(const std::string& fileName);
 

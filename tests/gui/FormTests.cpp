@@ -434,16 +434,11 @@ TEST_F(FormTest, CopyTakesTheSelectionOrElseTheWholeText)
   EXPECT_EQ(form.CopyAction->shortcut(), QKeySequence(QKeySequence::Copy));
 }
 
-TEST_F(FormTest, TheIndentedLayoutIsTheLibrarysOrElseOffered)
+TEST_F(FormTest, TheIndentedLayoutIndentsTheScenesAndSaveAsWritesIt)
 {
-  WriteSideFiles();
+  CopySideFiles(folder.Path());
   Choose(form, 2);
   const std::string compact = Pane(form);
-  if (!TForm2::LibraryIndents()) {
-    // Until the library writes it, the choice is there but cannot be made.
-    EXPECT_FALSE(form.IndentAction->isEnabled());
-    return;
-  }
   form.IndentAction->trigger();
   const std::string indented = Pane(form);
   EXPECT_NE(indented, compact);
@@ -457,7 +452,14 @@ TEST_F(FormTest, TheIndentedLayoutIsTheLibrarysOrElseOffered)
   EXPECT_TRUE(SceneRead(form));
   EXPECT_EQ(Pane(form), indented) << "the layout is kept for the next scene";
   EXPECT_EQ(form.SceneView->NodeCount(), nodes);
+  EXPECT_EQ(ReadFile(form.SaveSceneAs(folder.Path() + "indented", 0)), indented);
+  // A sample as the build wrote it is the program's own scene: indented too.
+  Choose(form, 103);
+  EXPECT_NE(Pane(form).find("\r\n  "), std::string::npos);
+  EXPECT_NE(Pane(form), ReadFile(folder.Path() + "vrml103.wrl"));
   form.IndentAction->trigger();
+  EXPECT_EQ(Pane(form), ReadFile(folder.Path() + "vrml103.wrl"));
+  Choose(form, 2);
   EXPECT_EQ(Pane(form), compact);
 }
 

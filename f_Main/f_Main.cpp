@@ -157,6 +157,9 @@ constexpr QPoint DesignedPosition(217, 139);
 // The tree's side as designed; wider when a caption would be cut.
 constexpr int GroupBoxDesignWidth = 185;
 constexpr int PaneDesignWidth = 445;
+// Around the tree inside the group box: its margins and a scroll bar.
+constexpr int GroupBoxMargin = 8;
+constexpr int ScrollBarAllowance = 24;
 
 // The texture of the 3D graphic example, shipped beside the scenes.
 constexpr const char* TextureFile = "kel_logo2.gif";
@@ -205,7 +208,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent)
 
   GroupBox1 = new QGroupBox("Examles", Splitter);
   auto* groupColumn = new QVBoxLayout(GroupBox1);
-  groupColumn->setContentsMargins(8, 8, 8, 8);
+  groupColumn->setContentsMargins(GroupBoxMargin, GroupBoxMargin, GroupBoxMargin, GroupBoxMargin);
 
   TreeView1 = new QTreeWidget(GroupBox1);
   TreeView1->setColumnCount(1);
@@ -252,7 +255,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent)
 
   // The tree's side fits every caption.
   const int groupBoxWidth =
-      std::max(GroupBoxDesignWidth, TreeContentWidth(TreeView1) + 2 * TreeView1->frameWidth() + 24 + 16);
+      std::max(GroupBoxDesignWidth, TreeContentWidth(TreeView1) + 2 * TreeView1->frameWidth() + ScrollBarAllowance +
+                                        2 * GroupBoxMargin);
   Splitter->setSizes({groupBoxWidth, PaneDesignWidth});
   const QSize clientSize(FormClientSize.width() + groupBoxWidth - GroupBoxDesignWidth,
                          FormClientSize.height() + MenuBar->sizeHint().height() + StatusLine->sizeHint().height());

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "f_Main/DisplayCheck.h"
@@ -28,15 +29,41 @@ void ExitOnFatal(QtMsgType type, const QMessageLogContext& context, const QStrin
   std::_Exit(1);
 }
 
+void PrintHelp()
+{
+  std::printf(
+      "Usage: %s [--help] [--version]\n"
+      "Opens the Kel VRML Examples window: the KelVrmlA example scenes as VRML text\n"
+      "and drawn in 3D, saved as VRML 2.0 or X3D, run in the desktop's VRML viewer.\n"
+      "It needs a desktop session (DISPLAY or WAYLAND_DISPLAY); kel_vrml_scene\n"
+      "writes the scenes without one. Qt's own options (-platform, -style) apply.\n"
+      "\n"
+      "  --help     show this help and exit\n"
+      "  --version  show the version and exit\n",
+      ProgramName);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  // Answered before anything looks for a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      PrintHelp();
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s %s (KelVrmlA %s)\n", ProgramName, TKelApplication::Version(), TKelApplication::LibraryVersion());
+      return 0;
+    }
+  }
+
+  // A launcher shows no standard output: the failure goes to the error
+  // output, and the status says it failed.
   const TDisplayCheck display = CheckDisplay(ProgramName);
   switch (display.Outcome) {
     case TDisplayCheck::TOutcome::NoSession:
-      std::puts(display.Message.c_str());
-      return 0;
     case TDisplayCheck::TOutcome::NoDisplay:
       std::fprintf(stderr, "%s\n", display.Message.c_str());
       return 1;

@@ -27,31 +27,65 @@ void CollectPid(GDesktopAppInfo*, GPid pid, gpointer pids)
   static_cast<std::vector<pid_t>*>(pids)->push_back(pid);
 }
 
-std::string FileName(const std::string& path)
+bool DeclaresVrml(GAppInfo* app)
 {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  const char** types = g_app_info_get_supported_types(app);
+  for (; types && *types; ++types)
+    for (const std::string& vrml : VrmlTypes())
+      if (vrml == *types) return true;
+  return false;
+}
+
+struct GListDeleter {
+  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+
+// GIO also offers the applications of a parent type, and model/vrml is a
+// kind of text/plain: a text editor must not count as a viewer.
+GObjectPtr<GAppInfo> VrmlViewer()
+{
+  for (const std::string& type : VrmlTypes()) {
+    GObjectPtr<GAppInfo> preferred(g_app_info_get_default_for_type(type.c_str(), FALSE));
+    if (preferred && DeclaresVrml(preferred.get())) return preferred;
+    std::unique_ptr<GList, GListDeleter> all(g_app_info_get_all_for_type(type.c_str()));
+    for (GList* item = all.get(); item; item = item->next) {
+      auto* app = static_cast<GAppInfo*>(item->data);
+      if (DeclaresVrml(app)) return GObjectPtr<GAppInfo>(static_cast<GAppInfo*>(g_object_ref(app)));
+    }
+  }
+  return nullptr;
+}
+
+std::string DisplayName(GAppInfo* app)
+{
+  const char* name = g_app_info_get_display_name(app);
+  return name ? name : "the application";
 }
 
 }  // namespace
 
-TDesktopLaunch OpenWithDefaultApplication(const std::string& path, bool keepChildren)
+const std::vector<std::string>& VrmlTypes()
+{
+  static const std::vector<std::string> types = {"model/vrml", "x-world/x-vrml", "model/x3d+vrml", "model/x3d+xml"};
+  return types;
+}
+
+std::string FindVrmlViewer()
+{
+  GObjectPtr<GAppInfo> app = VrmlViewer();
+  return app ? DisplayName(app.get()) : std::string();
+}
+
+TDesktopLaunch OpenWithVrmlViewer(const std::string& path, bool keepChildren)
 {
   TDesktopLaunch launch;
-
-  // By name only: the file was just written, and a .wrl is model/vrml.
-  gboolean uncertain = FALSE;
-  GText type(g_content_type_guess(path.c_str(), nullptr, 0, &uncertain));
-  GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(type.get(), FALSE));
+  GObjectPtr<GAppInfo> app = VrmlViewer();
   if (!app) {
-    GText description(g_content_type_get_description(type.get()));
-    launch.Error = "No application is registered to open " + FileName(path) + " (" + description.get() + ", " +
-                   type.get() + ").";
+    launch.NoViewer = true;
+    launch.Error = "No VRML viewer is installed.";
     return launch;
   }
-
-  const char* name = g_app_info_get_display_name(app.get());
-  launch.ApplicationName = name ? name : "the application";
+  launch.ApplicationName = DisplayName(app.get());
 
   GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
   GText uri(g_file_get_uri(file.get()));

@@ -33,6 +33,16 @@ TKelApplication::TKelApplication(int& argc, char** argv) : QApplication(argc, ar
   setWindowIcon(QIcon::fromTheme("kel_vrml_test", QIcon(":/kel_vrml_test.svg")));
 }
 
+const char* TKelApplication::Version()
+{
+  return KEL_VRML_TEST_VERSION;
+}
+
+const char* TKelApplication::LibraryVersion()
+{
+  return KELVRML_LIBRARY_VERSION;
+}
+
 bool TKelApplication::notify(QObject* receiver, QEvent* event)
 {
   try {

@@ -16,6 +16,10 @@ class TKelApplication : public QApplication {
 
   TKelApplication(int& argc, char** argv);
 
+  // The program's version and that of the KelVrmlA library it was built with.
+  static const char* Version();
+  static const char* LibraryVersion();
+
   bool notify(QObject* receiver, QEvent* event) override;
 
   // Shows the message of the exception being handled; call it from a catch block.

@@ -37,6 +37,11 @@ std::string SideFileFolder(const std::string& exeDir)
   return !error && fs::is_directory(installed, error) ? installed.string() + "/" : exeDir;
 }
 
+bool IsInstalled(const std::string& exeDir)
+{
+  return SideFileFolder(exeDir) != exeDir;
+}
+
 std::string UserCacheFolder()
 {
   // XDG_CACHE_HOME counts only when it is an absolute path.
@@ -47,7 +52,7 @@ std::string UserCacheFolder()
 
 std::string RunFilePath(const std::string& exeDir, const std::string& fileName)
 {
-  if (access(exeDir.c_str(), W_OK) == 0) return exeDir + fileName;
+  if (!IsInstalled(exeDir) && access(exeDir.c_str(), W_OK) == 0) return exeDir + fileName;
   const std::string folder = UserCacheFolder();
   std::error_code error;
   fs::create_directories(folder, error);

@@ -75,8 +75,13 @@ std::string ReadFileBytes(const std::string& path)
 
 void SaveFileBytes(const std::string& path, std::string_view bytes)
 {
+  SaveFileThrough(path, [bytes](KelVrmlA::TVrmlSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+}
+
+void SaveFileThrough(const std::string& path, const std::function<void(KelVrmlA::TVrmlSink&)>& write)
+{
   try {
-    KelVrmlA::SaveFile(path, [bytes](KelVrmlA::TVrmlSink& sink) { sink.Write(bytes.data(), bytes.size()); });
+    KelVrmlA::SaveFile(path, write);
   } catch (const KelVrmlA::EFileError& error) {
     throw EFCreateError(path, ReasonIn(error.what(), path));
   }

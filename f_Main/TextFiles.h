@@ -3,9 +3,14 @@
 // that the application's error handling shows.
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+namespace KelVrmlA {
+class TVrmlSink;
+}
 
 // "Cannot open file <path>", with the reason kept apart for the message
 // box's detail.
@@ -41,3 +46,8 @@ std::string ReadFileBytes(const std::string& path);
 // library's saving path: a failed write leaves the old file as it was.
 // Throws EFCreateError.
 void SaveFileBytes(const std::string& path, std::string_view bytes);
+
+// The same saving path for whatever write hands the sink. Throws
+// EFCreateError for the library's file errors; anything else write throws
+// reaches the caller as it was.
+void SaveFileThrough(const std::string& path, const std::function<void(KelVrmlA::TVrmlSink&)>& write);

@@ -1,6 +1,7 @@
 #pragma once
-// The examples window: a tree of examples, a read-only text pane and the Run
-// button that opens the shown scene in the desktop's VRML viewer.
+// The examples window: a tree of examples beside the shown entry, as text
+// and, for a scene, drawn in 3D; the Run button opens the shown scene in the
+// desktop's VRML viewer. File > Save As writes the scene in six forms.
 
 #include <QPoint>
 #include <QRect>
@@ -9,15 +10,23 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QFocusFrame;
 class QGroupBox;
+class QLabel;
+class QMenuBar;
 class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TKelMemo;
+class TSceneView;
 
 namespace KelVrmlA {
 class TKelVRMLFile;
+struct TVrmlWriteOptions;
 }
 
 class TForm2 : public QWidget {
@@ -32,10 +41,29 @@ class TForm2 : public QWidget {
   explicit TForm2(QWidget* parent = nullptr);
   ~TForm2() override;
 
+  // Spaces per level of the indented layout.
+  static constexpr int IndentSpaces = 2;
+
+  QMenuBar* MenuBar;
+  QAction* SaveAsAction;
+  QAction* CopyAction;
+  QAction* ShowTextAction;
+  QAction* Show3DAction;
+  QAction* IndentAction;
+  QAction* AboutAction;
+  QAction* AboutQtAction;
+  // The tree's group box on one side, the pages on the other.
+  QSplitter* Splitter;
   QGroupBox* GroupBox1;
   QPushButton* Button1;
+  // "Text" shows Memo1, "3D" the scene of its text.
+  QTabWidget* Pages;
   TKelMemo* Memo1;
+  TSceneView* SceneView;
   QTreeWidget* TreeView1;
+  // The shown entry's size: bytes, and nodes for a scene.
+  QStatusBar* StatusLine;
+  QLabel* StatusText;
   // Rings whichever of the window's controls has the keyboard focus.
   QFocusFrame* FocusFrame;
   // The folder of the running executable, with its trailing "/". Run writes
@@ -45,6 +73,14 @@ class TForm2 : public QWidget {
   // folder of an installed program.
   std::string SideFileDir;
   std::unique_ptr<KelVrmlA::TKelVRMLFile> VrmlFile;
+  // The shown sample as the program builds it, when the sample's file holds
+  // exactly that text; what Save As converts to X3D.
+  std::unique_ptr<KelVrmlA::TKelVRMLFile> SampleFile;
+  // The document of the shown scene (VrmlFile or SampleFile); nullptr when
+  // the pane shows no scene the program built.
+  const KelVrmlA::TKelVRMLFile* ShownScene = nullptr;
+  // Where Save As opens; the last folder saved into, for the session.
+  std::string LastSaveFolder;
 
   void FormCreate();
   // Runs whenever the tree's current entry changes.
@@ -58,6 +94,26 @@ class TForm2 : public QWidget {
   // parameters must be empty.
   std::string RunFile(const std::string& fileName, const std::string& parameters, int showCommand, bool wait);
 
+  // Whether the pane shows a scene: an example's or a sample's.
+  bool ShowsScene() const;
+  // File > Save As without its dialog: saves the shown scene in the form its
+  // name asks for, or in the form of the dialog's filter of that index when
+  // the name ends in none. Returns the path written. Throws EFCreateError.
+  std::string SaveSceneAs(const std::string& path, int form);
+  void SaveAsClick();
+  // Edit > Copy: the pane's selection, or all its text when none.
+  void CopyClick();
+  // View > Indented layout: the pane shows the scene indented, and Run and
+  // Save As write it so.
+  void SetIndented(bool indented);
+  // Help > About.
+  static std::string AboutText();
+  // The options every write of the window uses: the line break emptied,
+  // the chosen layout.
+  KelVrmlA::TVrmlWriteOptions WriteOptions(const std::string& path = {}) const;
+  // What Run says when no application declares a VRML type.
+  static std::string NoViewerMessage(const std::string& fileName);
+
   // The example identifier that an entry of TreeView1 carries.
   static int ExampleId(const QTreeWidgetItem* node);
 
@@ -67,6 +123,11 @@ class TForm2 : public QWidget {
   static std::optional<QPoint> StartPosition(const QRect& available, const QSize& clientSize);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void MakeMenus();
+  void ShowSceneText();
+  void UpdateStatus();
+  void CopyTextureBeside(const std::string& runPath) const;
 };

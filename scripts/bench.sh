@@ -58,3 +58,6 @@ done
 
 echo "== What fsync costs"
 "$bin/save_fsync" "$PWD" /dev/shm
+
+echo "== Examples window: choosing an entry to the first frame of the 3D view (CPU ms of the window's thread)"
+xvfb-run -a -s "-screen 0 1024x768x24" "$bin/kel_view_first_frame" 15 2>&1 | grep -v XDG_RUNTIME_DIR

@@ -7,9 +7,9 @@ set -eu
 packages=(
   build-essential cmake pkg-config zlib1g-dev libisal-dev libdeflate-dev
   libgtest-dev libbenchmark-dev
-  qt6-base-dev libglib2.0-dev shared-mime-info desktop-file-utils
+  qt6-base-dev libqt6opengl6-dev libglib2.0-dev shared-mime-info desktop-file-utils
   libxcb1-dev qt6-wayland libqt6svg6
-  libcoin-dev view3dscene libxml2-utils
+  libcoin-dev libgl-dev libgl1-mesa-dri view3dscene libxml2-utils
   xvfb xauth time
   dpkg-dev file
 )

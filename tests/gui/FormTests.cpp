@@ -11,12 +11,20 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextCursor>
 #include <QTextLayout>
+#include <QAction>
+#include <QClipboard>
 #include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,7 +32,9 @@
 
 #include "GuiTestSupport.h"
 #include "KelVrmlA/KelVrmlA.h"
+#include "f_Main/KelApplication.h"
 #include "f_Main/KelMemo.h"
+#include "f_Main/SceneView.h"
 #include "f_Main/TextFiles.h"
 #include "f_Main/f_Main.h"
 
@@ -112,6 +122,13 @@ TEST_F(FormTest, StartsWithTheExampleTreeAnEmptyPaneAndRunDisabled)
   EXPECT_EQ(QGuiApplication::desktopFileName(), "kel_vrml_test");
   EXPECT_FALSE(form.windowIcon().isNull());
   EXPECT_FALSE(form.windowIcon().pixmap(32, 32).isNull()) << "the icon cannot be drawn";
+  std::vector<std::string> menus;
+  for (const QAction* menu : form.MenuBar->actions()) menus.push_back(menu->text().toStdString());
+  EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&View", "&Help"}));
+  EXPECT_FALSE(form.SaveAsAction->isEnabled());
+  EXPECT_FALSE(form.IndentAction->isChecked()) << "the compact text is the default";
+  EXPECT_EQ(form.Pages->currentIndex(), 0);
+  EXPECT_EQ(form.StatusText->text(), "");
 
   // In the build tree the side files are beside the program.
   TForm2 untouched;
@@ -119,33 +136,41 @@ TEST_F(FormTest, StartsWithTheExampleTreeAnEmptyPaneAndRunDisabled)
   EXPECT_EQ(untouched.SideFileDir, ProgramFolder());
 }
 
-TEST_F(FormTest, KeepsTheLayoutWhenResized)
+TEST_F(FormTest, EveryCaptionFitsAndTheSplitterGivesTheRestToThePane)
 {
-  using Rects = std::vector<QRect>;
-  auto rects = [this] {
-    return Rects{form.GroupBox1->geometry(), form.Button1->geometry(), form.TreeView1->geometry(),
-                 form.Memo1->geometry()};
-  };
   form.show();
-  EXPECT_EQ(form.size(), QSize(655, 439));
-  EXPECT_EQ(rects(), (Rects{{8, 8, 185, 423}, {8, 390, 169, 25}, {8, 16, 169, 369}, {200, 16, 445, 412}}));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.TreeView1->expandAll();
+  QTest::qWait(20);
+  // No caption is cut at the start, "2D finite element grid" included.
+  for (QTreeWidgetItemIterator it(form.TreeView1); *it; ++it) {
+    const QRect caption = form.TreeView1->visualItemRect(*it);
+    EXPECT_LE(caption.left() + form.TreeView1->fontMetrics().horizontalAdvance((*it)->text(0)),
+              form.TreeView1->viewport()->width())
+        << (*it)->text(0).toStdString();
+  }
+  EXPECT_EQ(form.Splitter->widget(0), form.GroupBox1);
+  EXPECT_EQ(form.Splitter->widget(1), form.Pages);
+  EXPECT_EQ(form.Pages->tabText(0), "Text");
+  EXPECT_EQ(form.Pages->tabText(1), "3D");
 
-  // The group box keeps its width, the button stays at its bottom, the pane
-  // takes the rest.
-  form.resize(800, 600);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form.Memo1->width() == 590; }));
-  EXPECT_EQ(rects(), (Rects{{8, 8, 185, 584}, {8, 551, 169, 25}, {8, 16, 169, 530}, {200, 16, 590, 573}}));
+  // A wider window widens the pane only; the splitter moves the border.
+  const int treeWidth = form.GroupBox1->width(), paneWidth = form.Pages->width();
+  form.resize(form.width() + 150, form.height() + 100);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.Pages->width() == paneWidth + 150; }));
+  EXPECT_EQ(form.GroupBox1->width(), treeWidth);
+  EXPECT_LE(form.GroupBox1->height() - form.Button1->geometry().bottom(), 16) << "Run left the bottom";
+  form.Splitter->setSizes({treeWidth + 100, paneWidth + 50});
+  EXPECT_GT(form.GroupBox1->width(), treeWidth + 90);
 
   // Shrunk as far as it goes, every control keeps a usable size.
   form.resize(50, 50);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form.Memo1->width() < 590; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.Pages->width() < paneWidth; }));
   for (const QWidget* control : {static_cast<QWidget*>(form.TreeView1), static_cast<QWidget*>(form.Memo1)}) {
     EXPECT_GE(control->width(), 150) << control->metaObject()->className();
     EXPECT_GE(control->height(), 150) << control->metaObject()->className();
   }
-  EXPECT_EQ(form.Button1->size(), QSize(169, 25));
-  EXPECT_TRUE(form.rect().contains(form.Memo1->geometry()));
-  EXPECT_TRUE(form.GroupBox1->rect().contains(form.Button1->geometry()));
+  EXPECT_EQ(form.Button1->height(), 25);
 }
 
 TEST(FormStart, AtTheDesignedPlaceOnlyWhereTheWholeWindowFits)
@@ -194,13 +219,21 @@ TEST_F(FormTest, EveryEntryShowsItsFileOrSceneAndSetsRun)
     KelVrmlA::VrmlLineBreak = "\n";
     Choose(form, c.ExampleId);
     EXPECT_EQ(KelVrmlA::VrmlLineBreak, "");
+    const std::string bytes = std::to_string(Pane(form).size()) + " bytes";
     if (c.File.empty()) {
       EXPECT_EQ(Pane(form), form.VrmlFile->GetText());
       EXPECT_EQ(Pane(form).rfind("#VRML V2.0 utf8\r\n", 0), 0u);
+      // The 3D view reads the same text.
+      EXPECT_TRUE(SceneRead(form));
+      EXPECT_GT(form.SceneView->NodeCount(), 10);
+      EXPECT_EQ(form.StatusText->text().toStdString(),
+                bytes + ", " + std::to_string(form.SceneView->NodeCount()) + " nodes");
     } else {
       EXPECT_EQ(Pane(form), SideTextInPane(c.File));
+      EXPECT_EQ(form.StatusText->text().toStdString(), bytes);
     }
     EXPECT_EQ(form.Button1->isEnabled(), c.Run);
+    EXPECT_EQ(form.SaveAsAction->isEnabled(), c.Run);
   }
   EXPECT_EQ(errors.Messages, std::vector<std::string>{});
 
@@ -208,17 +241,19 @@ TEST_F(FormTest, EveryEntryShowsItsFileOrSceneAndSetsRun)
   EXPECT_EQ(form.Memo1->toPlainText(), QString::fromUtf8("vrml103.wrl one\ntwo\nthree\n\uFFFD\uFFFD end"));
 }
 
-TEST_F(FormTest, OtherSamplesKeepsThePaneAndDisablesRun)
+TEST_F(FormTest, OtherSamplesClearsThePaneAndTheViewAndDisablesRun)
 {
   WriteSideFiles();
   for (int before : {101, 2}) {
     SCOPED_TRACE(before);
     Choose(form, before);
-    const std::string shown = Pane(form);
     ASSERT_TRUE(form.Button1->isEnabled());
     Choose(form, 100);
-    EXPECT_EQ(Pane(form), shown);
+    EXPECT_EQ(Pane(form), "");
+    EXPECT_EQ(form.SceneView->NodeCount(), 0);
     EXPECT_FALSE(form.Button1->isEnabled());
+    EXPECT_FALSE(form.SaveAsAction->isEnabled());
+    EXPECT_EQ(form.StatusText->text(), "0 bytes");
   }
 }
 
@@ -384,6 +419,83 @@ TEST_F(FormTest, DescriptionsWrapTheirParagraphsAndListingsKeepTheirLines)
   EXPECT_EQ(listing[0], 1);
   EXPECT_EQ(listing[1], 1);
   EXPECT_GT(form.Memo1->horizontalScrollBar()->maximum(), 0) << "the code line does not scroll sideways";
+}
+
+TEST_F(FormTest, WithoutOpenGLThe3DViewSaysWhyAndTheWindowGoesOn)
+{
+  // This test program runs where Qt has no OpenGL.
+  WriteSideFiles();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  Choose(form, 12);
+  form.Show3DAction->trigger();
+  EXPECT_EQ(form.Pages->currentWidget(), form.SceneView);
+  QTest::qWait(20);
+  EXPECT_TRUE(form.SceneView->OpenGLFailed());
+  EXPECT_TRUE(form.SceneView->Note().startsWith("The 3D view cannot be shown: ")) << form.SceneView->Note().toStdString();
+  EXPECT_TRUE(form.SceneView->Picture().isNull());
+  // The scene is still read: the status line counts its nodes.
+  Choose(form, 42);
+  EXPECT_TRUE(SceneRead(form));
+  EXPECT_GT(form.SceneView->NodeCount(), 10);
+  EXPECT_EQ(Pane(form), form.VrmlFile->GetText());
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{});
+  form.ShowTextAction->trigger();
+  EXPECT_EQ(form.Pages->currentIndex(), 0);
+}
+
+TEST_F(FormTest, CopyTakesTheSelectionOrElseTheWholeText)
+{
+  WriteSideFiles();
+  Choose(form, 2);
+  QApplication::clipboard()->clear();
+  form.CopyAction->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), form.Memo1->toPlainText());
+  form.Memo1->selectAll();
+  QTextCursor cursor = form.Memo1->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(15, QTextCursor::KeepAnchor);
+  form.Memo1->setTextCursor(cursor);
+  form.CopyAction->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "#VRML V2.0 utf8");
+  EXPECT_EQ(form.CopyAction->shortcut(), QKeySequence(QKeySequence::Copy));
+}
+
+TEST_F(FormTest, TheIndentedLayoutIndentsTheScenesAndSaveAsWritesIt)
+{
+  CopySideFiles(folder.Path());
+  Choose(form, 2);
+  const std::string compact = Pane(form);
+  form.IndentAction->trigger();
+  const std::string indented = Pane(form);
+  EXPECT_NE(indented, compact);
+  EXPECT_GT(std::count(indented.begin(), indented.end(), '\n'), std::count(compact.begin(), compact.end(), '\n'));
+  EXPECT_NE(indented.find("\r\n  "), std::string::npos) << "no line is indented";
+  // The 3D view shows the same scene.
+  EXPECT_TRUE(SceneRead(form));
+  const int nodes = form.SceneView->NodeCount();
+  Choose(form, 1);
+  Choose(form, 2);
+  EXPECT_TRUE(SceneRead(form));
+  EXPECT_EQ(Pane(form), indented) << "the layout is kept for the next scene";
+  EXPECT_EQ(form.SceneView->NodeCount(), nodes);
+  EXPECT_EQ(ReadFile(form.SaveSceneAs(folder.Path() + "indented", 0)), indented);
+  // A sample as the build wrote it is the program's own scene: indented too.
+  Choose(form, 103);
+  EXPECT_NE(Pane(form).find("\r\n  "), std::string::npos);
+  EXPECT_NE(Pane(form), ReadFile(folder.Path() + "vrml103.wrl"));
+  form.IndentAction->trigger();
+  EXPECT_EQ(Pane(form), ReadFile(folder.Path() + "vrml103.wrl"));
+  Choose(form, 2);
+  EXPECT_EQ(Pane(form), compact);
+}
+
+TEST(About, NamesTheVersionTheLicenceAndTheLibrary)
+{
+  const std::string about = TForm2::AboutText();
+  EXPECT_NE(about.find(std::string("Kel VRML Examples ") + TKelApplication::Version()), std::string::npos) << about;
+  EXPECT_NE(about.find(std::string("KelVrmlA library ") + TKelApplication::LibraryVersion()), std::string::npos);
+  EXPECT_NE(about.find("Licence: MIT"), std::string::npos);
 }
 
 }  // namespace

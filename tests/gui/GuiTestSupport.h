@@ -27,6 +27,9 @@ void CopySideFiles(const std::string& folder);
 QTreeWidgetItem* FindEntry(const TForm2& form, int exampleId);
 // Makes the entry the tree's current one, as a click would.
 void Choose(TForm2& form, int exampleId);
+// Waits until the 3D view has read the shown scene: a small one is read at
+// once, but on a busy machine it may take more than one slice.
+bool SceneRead(TForm2& form);
 
 // Collects the messages of the application's error handling instead of
 // showing message boxes, while it lives.
@@ -46,6 +49,22 @@ class ShownErrors {
 // anything uses GIO: GLib reads these variables once per process.
 void UsePrivateDesktop(const std::string& folder, const std::string& desktopId, const std::string& exec,
                        const std::string& tryExec);
+
+// An X server of our own, with OpenGL through Mesa; -displayfd picks a free
+// display, so that test programs running side by side do not collide.
+class XvfbServer {
+ public:
+  explicit XvfbServer(const std::string& screen = "640x480x24");
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  // ":N"; empty when the server did not start.
+  const std::string& Display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+};
 
 // The main of a window test program: gtest, the offscreen platform unless
 // another one is named, then beforeApplication, then the application object.

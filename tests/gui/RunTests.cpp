@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 #include "KelVrmlA/KelVrmlA.h"
 #include "TestViewer.h"
 #include "f_Main/KelMemo.h"
+#include "f_Main/SceneView.h"
 #include "f_Main/f_Main.h"
 
 using namespace guitest;
@@ -257,19 +259,26 @@ TEST_F(RunTest, AViewerThatCannotBeStartedIsReportedWithItsNameThePathAndTheReas
   EXPECT_EQ(testviewer::Log(), std::vector<std::string>{});
 }
 
-TEST_F(RunTest, WithoutADefaultApplicationTheMessageIsShownAndNothingWaits)
+TEST_F(RunTest, WithoutAVrmlViewerItNamesOneToInstallAndShowsThe3DView)
 {
+  // Only the text editor is left, which GIO would offer for the file.
   testviewer::Uninstalled noViewer;
   Choose(form, 12);
   const int ticksBefore = ticks;
   form.Button1->click();
 
   EXPECT_EQ(ticks, ticksBefore) << "Run handled events, so it waited";
-  ASSERT_EQ(errors.Messages.size(), 1u);
-  EXPECT_EQ(errors.Messages[0].rfind("No application is registered to open vrml12.wrl", 0), 0u) << errors.Messages[0];
-  EXPECT_NE(errors.Messages[0].find("model/vrml"), std::string::npos) << errors.Messages[0];
-  EXPECT_EQ(ReadFile(form.ExeDir + "vrml12.wrl"), form.Memo1->Bytes());
-  EXPECT_EQ(testviewer::Log(), std::vector<std::string>{});
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{TForm2::NoViewerMessage("vrml12.wrl")});
+  EXPECT_EQ(errors.Messages[0],
+            "No VRML viewer is installed to open vrml12.wrl: no application declares a VRML or X3D type "
+            "(model/vrml, x-world/x-vrml, model/x3d+vrml, model/x3d+xml). Install view3dscene (sudo apt install "
+            "view3dscene) to open scenes in a viewer; the 3D view of this window shows the scene meanwhile.");
+  EXPECT_EQ(form.Pages->currentWidget(), form.SceneView);
+  EXPECT_TRUE(SceneRead(form));
+  EXPECT_GT(form.SceneView->NodeCount(), 10);
+  EXPECT_FALSE(Exists(form.ExeDir + "vrml12.wrl")) << "a file was written for no viewer";
+  QTest::qWait(300);
+  EXPECT_EQ(testviewer::Log(), std::vector<std::string>{}) << "the text editor was started";
 }
 
 TEST_F(RunTest, ClosingTheWindowDuringTheWaitEndsTheProgram)

@@ -1,5 +1,6 @@
-// kel_vrml_test started where no display answers: one line that says what it
-// tried and exit status 1, never the toolkit's abort.
+// kel_vrml_test started where no display answers: one line on the error
+// output that says what it tried and exit status 1, never the toolkit's
+// abort; --help and --version answer without a display.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,11 +19,11 @@ struct Start {
 };
 
 // Runs the window with only these variables besides PATH and HOME.
-Start StartWindow(const std::string& variables)
+Start StartWindow(const std::string& variables, const std::string& arguments = {})
 {
   const test_files::ScratchFolder folder("startup");
-  const std::string command = "env -i PATH=\"$PATH\" HOME=\"$HOME\" " + variables + " '" KEL_VRML_TEST_PROGRAM "' >'" +
-                              folder / "out" + "' 2>'" + folder / "err" + "'";
+  const std::string command = "env -i PATH=\"$PATH\" HOME=\"$HOME\" " + variables + " '" KEL_VRML_TEST_PROGRAM "' " +
+                              arguments + " >'" + folder / "out" + "' 2>'" + folder / "err" + "'";
   const int raw = std::system(command.c_str());
   Start start;
   start.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -78,13 +79,29 @@ TEST(Startup, APlatformNamedByTheUserThatCannotStartEndsWithOneLineAndStatus1)
   EXPECT_EQ(LastLine(start.Err), "kel_vrml_test: cannot start the window (tried the xcb platform)");
 }
 
-TEST(Startup, WithoutADesktopSessionItSaysSoAndEndsNormally)
+TEST(Startup, WithoutADesktopSessionOneLineOnTheErrorOutputAndStatus1)
 {
+  // Started from a launcher, only the error output and the status are seen.
   const Start start = StartWindow("");
-  EXPECT_EQ(start.Status, 0);
-  EXPECT_EQ(start.Out,
+  EXPECT_EQ(start.Status, 1);
+  EXPECT_EQ(start.Err,
             "The examples window needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set).\n");
-  EXPECT_EQ(start.Err, "");
+  EXPECT_EQ(start.Out, "");
+}
+
+TEST(Startup, HelpAndVersionAnswerOnTheStandardOutputWithoutADisplay)
+{
+  const Start version = StartWindow("DISPLAY=" + AbsentDisplay(), "--version");
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "kel_vrml_test " KEL_VRML_TEST_VERSION " (KelVrmlA " KEL_VRML_TEST_VERSION ")\n");
+  EXPECT_EQ(version.Err, "");
+  for (const char* help : {"--help", "-h"}) {
+    const Start start = StartWindow("", help);
+    EXPECT_EQ(start.Status, 0) << help;
+    EXPECT_EQ(start.Out.rfind("Usage: kel_vrml_test [--help] [--version]\n", 0), 0u) << start.Out;
+    EXPECT_NE(start.Out.find("  --version  show the version and exit\n"), std::string::npos) << start.Out;
+    EXPECT_EQ(start.Err, "") << help;
+  }
 }
 
 }  // namespace

@@ -52,6 +52,13 @@ void Install()
                       "touch \"$log/ended-$name\"\n");
   fs::permissions(Script(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   guitest::UsePrivateDesktop(DesktopFolder(), "kel-test-viewer", Script() + " %f", Script());
+  // A text editor, the desktop's choice for text/plain, which model/vrml is
+  // a kind of: GIO offers it for a scene file too, and Run must not take it.
+  guitest::WriteFile(DesktopFolder() + "data/applications/kel-text-editor.desktop",
+                     "[Desktop Entry]\nType=Application\nName=kel-text-editor\nNoDisplay=true\nExec=" + Script() +
+                         " %f\nMimeType=text/plain;\n");
+  const std::string mimeapps = DesktopFolder() + "config/mimeapps.list";
+  guitest::WriteFile(mimeapps, guitest::ReadFile(mimeapps) + "text/plain=kel-text-editor.desktop\n");
 }
 
 bool Started(const std::string& name)

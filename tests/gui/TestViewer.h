@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in VRML viewer: a script that is the default application for
-// model/vrml of this process's private desktop. Started with a file, it keeps
+// model/vrml of this process's private desktop, beside a text editor (the
+// same script) that is the default for text/plain. Started with a file, it keeps
 // a copy, notes the path it was given, and stays open until the test
 // releases it (or about ten seconds have passed).
 

@@ -2,8 +2,6 @@
 // private desktop, takes a screenshot of the scene and exits.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,46 +31,9 @@ std::string Screenshot()
   return Root()->Path() + "shot.png";
 }
 
-// An X server of our own for the viewer; -displayfd picks a free display, so
-// parallel test runs do not collide.
-class Xvfb {
- public:
-  Xvfb()
-  {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd readable{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&readable, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~Xvfb()
-  {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-std::unique_ptr<Xvfb>& Server()
+std::unique_ptr<XvfbServer>& Server()
 {
-  static std::unique_ptr<Xvfb> server;
+  static std::unique_ptr<XvfbServer> server;
   return server;
 }
 
@@ -104,7 +65,7 @@ int main(int argc, char** argv)
 {
   return RunGuiTests(argc, argv, [] {
     Root() = std::make_unique<ScratchFolder>();
-    Server() = std::make_unique<Xvfb>();
+    Server() = std::make_unique<XvfbServer>();
     if (!Server()->Display().empty()) setenv("DISPLAY", Server()->Display().c_str(), 1);
     UsePrivateDesktop(Root()->Path() + "desktop/", "kel-view3dscene",
                       "view3dscene %f --screenshot 0 " + Screenshot(), "view3dscene");

@@ -81,7 +81,7 @@ case $1 in
     test -x "$prefix/$KELVRML_BINDIR/kel_vrml_test"
     data=$prefix/$KELVRML_DATADIR/kel_vrml_test
     count=0
-    for file in "$built"/examlpe*.txt "$built"/examlpe*.inc "$built"/vrml10?.wrl; do
+    for file in "$built"/examlpe*.txt "$built"/examlpe*.inc "$built"/vrml10?.wrl "$built"/kel_logo2.gif; do
       cmp "$file" "$data/$(basename "$file")"
       count=$((count + 1))
     done

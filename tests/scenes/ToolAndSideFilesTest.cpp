@@ -135,6 +135,8 @@ TEST(SideFiles, BesideTheProgramsAndCurrent) {
     for (std::size_t i = 1; i < lines.size(); ++i)
       EXPECT_TRUE(lines[i - 1].empty() || lines[i].empty()) << name << " line " << i + 1 << ": " << lines[i];
   }
+  // The sphere's texture lies beside the scenes that name it.
+  EXPECT_EQ(ReadFile((bin / "kel_logo2.gif").string()), ReadFile((sources / "side" / "kel_logo2.gif").string()));
   for (int id : {101, 102, 103}) {
     const std::string name = "vrml" + std::to_string(id) + ".wrl";
     EXPECT_EQ(ReadFile((bin / name).string()), SceneText(id)) << name;

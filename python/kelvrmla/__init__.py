@@ -69,6 +69,14 @@ from ._jobs import add_label, add_mesh, add_points, add_polyline, add_polylines,
 
 __version__ = "1.0.0"
 
+# The classes show as kelvrmla's own in help() and reprs.
+from . import _kelvrmla
+
+for _name, _value in vars(_kelvrmla).items():
+    if isinstance(_value, type) and not _name.startswith("_"):
+        _value.__module__ = __name__
+del _name, _value
+
 # The jobs as methods of every parent they add to.
 for _parent in (Document, GroupingNode):
     for _job in (add_surface, add_mesh, add_points, add_polyline, add_polylines, add_label):

@@ -271,12 +271,13 @@ _JUSTIFY = {"begin": k.Justify.BEGIN, "middle": k.Justify.MIDDLE, "end": k.Justi
 _FAMILY = {"sans": k.FontFamily.SANS, "serif": k.FontFamily.SERIF, "typewriter": k.FontFamily.TYPEWRITER}
 
 
-def add_label(parent, text, position=(0.0, 0.0, 0.0), *, size=1.0, color=(0.0, 0.0, 0.0), justify="begin",
+def add_label(parent, text, position=(0.0, 0.0, 0.0), *, size=1.0, color=None, justify="begin",
               family=None) -> k.Transform:
     """Text at a position, in the x-y plane facing +z: a Transform holding a
     Shape whose geometry is TEXT; returns the Transform. Lines are apart by
-    '\\n'; size is the height of a line; justify 'begin', 'middle' or 'end';
-    family 'sans', 'serif' or 'typewriter'."""
+    '\\n'; size is the height of a line; color (r, g, b), else the viewer's
+    own (white in most); justify 'begin', 'middle' or 'end'; family 'sans',
+    'serif' or 'typewriter'."""
     if justify not in _JUSTIFY:
         raise ValueError(f"justify: 'begin', 'middle' or 'end', not {justify!r}")
     if family is not None and family not in _FAMILY:
@@ -284,9 +285,11 @@ def add_label(parent, text, position=(0.0, 0.0, 0.0), *, size=1.0, color=(0.0, 0
     place = parent.add_transform()
     place.translation = _triple(position, "position")
     shape = place.add_shape()
-    material = shape.appearance.material
-    material.diffuse_color = color
-    material.emissive_color = color
+    if color is not None:
+        rgb = np.asarray(color, dtype=np.float64)
+        if rgb.shape != (3,):
+            raise ValueError(f"color: (red, green, blue), not {color!r}")
+        _paint(shape, tuple(float(c) for c in rgb), lit=False)
     geometry = shape.geometry
     geometry.kind = G.TEXT
     lines = geometry.text_fields

@@ -77,6 +77,12 @@ class PythonFileSink final : public TVrmlSink {
   py::object write_;
 };
 
+// The Python object of something Python holds already.
+template <class Object>
+py::object Held(const Object& object) {
+  return py::cast(&object, py::return_value_policy::reference);
+}
+
 py::str Decoded(const std::string& text) {
   // Texts are bytes in the library; any that are not UTF-8 survive as
   // surrogates.
@@ -113,15 +119,12 @@ void BindDocument(py::module_& module) {
       .def("add_background", &TKelVRMLFile::AddBackground, kInternal, "Appends a new Background and returns it.")
       .def(
           "add_node",
-          [](py::object self, py::object node) {
-            if (!py::isinstance<TKelVrmlSFNode>(node))
-              throw py::type_error("add_node: needs a kelvrmla node, not " +
-                                   std::string(py::str(py::type::of(node).attr("__name__"))));
-            auto& document = self.cast<TKelVRMLFile&>();
+          [](TKelVRMLFile& self, TKelVrmlSFNode& node) {
             int index = -1;
-            PythonOwned<TKelVrmlSFNode>::Transfer(node, self, "add_node", [&](std::unique_ptr<TKelVrmlSFNode>& made) {
-              index = document.AddNode(std::move(made));
-            });
+            PythonOwned<TKelVrmlSFNode>::Transfer(Held(node), Held(self), "add_node",
+                                                  [&](std::unique_ptr<TKelVrmlSFNode>& made) {
+                                                    index = self.AddNode(std::move(made));
+                                                  });
             return index;
           },
           "node"_a,
@@ -136,10 +139,9 @@ void BindDocument(py::module_& module) {
       .def_property_readonly("node_count", &TKelVRMLFile::NodeCount)
       .def_property_readonly(
           "nodes",
-          [](py::object self) {
-            auto& document = self.cast<TKelVRMLFile&>();
+          [](TKelVRMLFile& self) {
             py::list nodes;
-            for (int i = 0; i < document.NodeCount(); ++i) nodes.append(py::cast(document.GetNode(i), kInternal, self));
+            for (int i = 0; i < self.NodeCount(); ++i) nodes.append(py::cast(self.GetNode(i), kInternal, Held(self)));
             return nodes;
           },
           "The root nodes, in order, as a new list.")

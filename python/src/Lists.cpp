@@ -125,10 +125,10 @@ void BindNumbers(PyClass& list, const char* what) {
           "Appends one item and returns its index.")
       .def(
           "extend",
-          [what](List& self, py::handle values) { return self.AddRange(Take(self, values, what).numbers); },
+          [what](List& self, py::object values) { return self.AddRange(Take(self, values, what).numbers); },
           "values"_a, kExtendDoc)
       .def(
-          "assign", [what](List& self, py::handle values) { AssignArray(self, values, what); }, "values"_a,
+          "assign", [what](List& self, py::object values) { AssignArray(self, values, what); }, "values"_a,
           kAssignDoc)
       .def(
           "__getitem__", [](const List& self, int index) { return self.GetItem(Index(index, self.Count())); },
@@ -163,10 +163,10 @@ void BindTriples(PyClass& list, const char* what, bool colors) {
           (std::string("Appends one item (") + names + ") and returns its index.").c_str())
       .def(
           "extend",
-          [what](List& self, py::handle values) { return self.AddRange(Take(self, values, what).numbers); },
+          [what](List& self, py::object values) { return self.AddRange(Take(self, values, what).numbers); },
           "values"_a, kExtendDoc)
       .def(
-          "assign", [what](List& self, py::handle values) { AssignArray(self, values, what); }, "values"_a,
+          "assign", [what](List& self, py::object values) { AssignArray(self, values, what); }, "values"_a,
           (std::string(kAssignDoc) + "\nThe array's shape is (N, 3) or any (..., 3).").c_str())
       .def(
           "__getitem__", [](const List& self, int index) { return ToTuple(self.ValueAt(Index(index, self.Count()))); },
@@ -212,10 +212,10 @@ void BindLists(py::module_& module) {
           },
           "precision"_a = DefaultPrecision(), "encoding"_a = py::none(),
           "The list's text: \"[item,item]\", or \"[]\" without items.")
-      .def("__repr__", [](py::handle self) {
-        const auto& list = self.cast<const TKelVRMLMFType&>();
-        return "<kelvrmla." + std::string(py::str(py::type::of(self).attr("__name__"))) + " of " +
-               std::to_string(list.Count()) + " items>";
+      .def("__repr__", [](const TKelVRMLMFType& self) {
+        const py::object held = py::cast(&self, py::return_value_policy::reference);
+        return "<kelvrmla." + std::string(py::str(py::type::of(held).attr("__name__"))) + " of " +
+               std::to_string(self.Count()) + " items>";
       });
 
   py::class_<TKelVRMLMFType1, TKelVRMLMFType>(module, "NumericList",
@@ -265,7 +265,7 @@ void BindLists(py::module_& module) {
       .def(py::init<>())
       .def("add", &TKelVRMLMFString::Add, "text"_a, "Appends a string and returns its index.")
       .def(
-          "assign", [](TKelVRMLMFString& self, py::handle values) { AssignStrings(self, values); }, "values"_a,
+          "assign", [](TKelVRMLMFString& self, py::object values) { AssignStrings(self, values); }, "values"_a,
           "Replaces the content: a str is one item, any other iterable one item each.")
       .def(
           "__getitem__",

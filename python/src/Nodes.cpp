@@ -58,7 +58,7 @@ void ValueField(PyClass& cls, const char* name, Value* (Node::*get)(), const Val
       [get, what](Node& node, const Tuple& given) { Set(*(node.*get)(), given, what); }, doc);
   cls.def(
       Joined("get_", name).c_str(), [get](Node& node) { return ToTuple(*(node.*get)()); },
-      Joined("Makes the value if it does not exist yet and returns it: ", name).c_str());
+      (Joined("The ", name) + ", made first if it does not exist yet.").c_str());
   cls.def(
       Joined("find_", name).c_str(),
       [find](const Node& node) -> std::optional<Tuple> {
@@ -66,7 +66,7 @@ void ValueField(PyClass& cls, const char* name, Value* (Node::*get)(), const Val
         if (value == nullptr) return std::nullopt;
         return ToTuple(*value);
       },
-      Joined("The value, or None while it does not exist; never changes the node: ", name).c_str());
+      (Joined("The ", name) + ", or None while it does not exist; never changes the node.").c_str());
 }
 
 // A value that exists only when a caller sets it (Transform.center): None
@@ -95,10 +95,10 @@ void OptionalValueField(PyClass& cls, const char* name, std::unique_ptr<Value> N
 template <class PyClass, class Node, class Object>
 void Readers(PyClass& cls, const char* name, Object* (Node::*get)(), const Object* (Node::*find)() const) {
   cls.def(Joined("get_", name).c_str(), get, kInternal,
-          Joined("Makes it if it does not exist yet and returns it: ", name).c_str());
+          (Joined("The ", name) + ", made first if it does not exist yet.").c_str());
   cls.def(
       Joined("find_", name).c_str(), [find](const Node& node) { return (node.*find)(); }, kInternal,
-      Joined("It, or None while it does not exist; never changes the node: ", name).c_str());
+      (Joined("The ", name) + ", or None while it does not exist; never changes the node.").c_str());
 }
 
 // A node made on demand (Shape.appearance): the property makes it, as
@@ -117,7 +117,7 @@ void ListField(PyClass& cls, const char* name, List* (Node::*get)(), const List*
   Readers(cls, name, get, find);
   cls.def_property(
       name, get,
-      [get, what](Node& node, py::handle values) {
+      [get, what](Node& node, py::object values) {
         if constexpr (std::is_same_v<List, TKelVRMLMFString>) {
           (void)what;
           AssignStrings(*(node.*get)(), values);
@@ -135,7 +135,7 @@ void OptionalListField(PyClass& cls, const char* name, std::unique_ptr<List> Nod
                        const char* doc) {
   cls.def_property(
       name, [member](const Node& node) { return (node.*member).get(); },
-      [member, what](Node& node, py::handle values) {
+      [member, what](Node& node, py::object values) {
         std::unique_ptr<List>& list = node.*member;
         if (values.is_none()) {
           PythonOwned<TKelVRMLMFType>::Release(std::unique_ptr<TKelVRMLMFType>(list.release()));
@@ -166,6 +166,12 @@ void ColorField(PyClass& cls, const char* name, TKelVRMLSFColor Node::*member, c
   cls.def_property(
       name, [member](const Node& node) { return ToTuple(node.*member); },
       [member, what](Node& node, const Triple& value) { SetColor(node.*member, value, what); }, doc);
+}
+
+// The Python object of a node or list that Python holds already.
+template <class Object>
+py::object Self(const Object& object) {
+  return py::cast(&object, py::return_value_policy::reference);
 }
 
 // Whether `target` is `root` or lies anywhere inside it: as a child, or in
@@ -205,7 +211,7 @@ void HandOver(py::handle node, py::handle owner, const TKelVrmlSFNode* ownerNode
 // A node's fields as {name: value}: what the node writes, in its order.
 class FieldsReader final : public TVrmlFieldVisitor {
  public:
-  explicit FieldsReader(py::handle owner) : owner_(owner) {}
+  explicit FieldsReader(py::object owner) : owner_(std::move(owner)) {}
   py::dict fields;
 
   void Bool(std::string_view name, bool value) override { Put(name, py::bool_(value)); }
@@ -235,7 +241,7 @@ class FieldsReader final : public TVrmlFieldVisitor {
     Put(name, py::cast(&list, py::return_value_policy::reference).attr("to_numpy")());
   }
 
-  py::handle owner_;
+  py::object owner_;
 };
 
 }  // namespace
@@ -273,7 +279,8 @@ void BindNodes(py::module_& module) {
       .value("SERIF", FontFamilyBit::Serif)
       .value("TYPEWRITER", FontFamilyBit::Typewriter);
 
-  // --- Node ------------------------------------------------------------------
+  // Every class is made before any function is added, so that signatures
+  // name the Python classes.
   py::class_<TKelVrmlSFNode> node(
       module, "Node",
       "A VRML node: the base of every node class.\n\n"
@@ -285,6 +292,43 @@ void BindNodes(py::module_& module) {
       "keeps the document it belongs to alive.\n\n"
       "Node(node_type, raw_text=''): a bare node, e.g. Node('Normal') or\n"
       "Node(raw_text='USE axis').");
+  py::class_<TKelVrmlMFNode, TKelVrmlSFNode> parent(module, "ParentNode", "A node with an ordered list of children.");
+  py::class_<TKelVRMLMFNode1, TKelVrmlMFNode> grouping(
+      module, "GroupingNode", "Group, Transform and Anchor: children, their factories and a bounding box.");
+  py::class_<TVrmlGroup, TKelVRMLMFNode1> group(module, "Group", "Group: children and nothing else.");
+  py::class_<TVrmlTransform, TKelVRMLMFNode1> transform(
+      module, "Transform",
+      "Transform: its children moved, turned and scaled. translation, rotation and\n"
+      "scale are None (not written) until set; once made they are always written.");
+  py::class_<TVrmlAnchor, TKelVRMLMFNode1> anchor(
+      module, "Anchor", "Anchor: children that open a URL when clicked. Writes no fields until url is made.");
+  py::class_<TVrmlShape, TKelVrmlSFNode> shape(module, "Shape",
+                                               "Shape: an appearance and a geometry, the visible object.");
+  py::class_<TVrmlAppearance, TKelVrmlSFNode> appearance(module, "Appearance", "Appearance: material and texture.");
+  py::class_<TVrmlMaterial, TKelVrmlSFNode> material(
+      module, "Material",
+      "Material: colors are (red, green, blue) within 0..1; fields at their VRML\n"
+      "default are not written.");
+  py::class_<TKelVRMLTexture, TKelVrmlSFNode> texture(module, "Texture",
+                                                      "Texture: an ImageTexture, MovieTexture or PixelTexture.");
+  py::class_<TKelVRMLGeometry, TKelVrmlSFNode> geometry(
+      module, "Geometry",
+      "Geometry: one class for the ten kinds (GeometryKind). It holds the fields of\n"
+      "every kind side by side; the kind chooses which are written. Setting kind\n"
+      "also sets that kind's VRML defaults.\n\n"
+      "IndexedFaceSet: coord.point, coord_index (faces apart by -1), color.color,\n"
+      "color_per_vertex. ElevationGrid: heights (x_dimension values a row, row by\n"
+      "row), x_dimension, z_dimension, x_spacing, z_spacing. Text: text_fields.");
+  py::class_<TVrmlCoordinate, TKelVrmlSFNode> coordinate(module, "Coordinate", "Coordinate: the points of a geometry.");
+  py::class_<TVRMLColor, TKelVrmlSFNode> color(module, "Color", "Color: the colors of a geometry.");
+  py::class_<TVRMLFontStyle, TKelVrmlSFNode> fontStyle(module, "FontStyle", "FontStyle: how a Text is set.");
+  py::class_<TVrmlText, TKelVrmlSFNode> text(module, "Text", "Text: lines of text and their font style.");
+  py::class_<TVrmlViewpoint, TKelVrmlSFNode> viewpoint(
+      module, "Viewpoint", "Viewpoint: a camera. It looks down -z from position, turned by orientation.");
+  py::class_<TVrmlBackground, TKelVrmlSFNode> background(module, "Background",
+                                                         "Background: sky and ground colors and images.");
+
+  // --- Node ------------------------------------------------------------------
   node.def(py::init([](const std::string& nodeType, const std::string& rawText) {
              auto made = std::make_unique<TKelVrmlSFNode>();
              made->SetNodeType(nodeType);
@@ -301,7 +345,7 @@ void BindNodes(py::module_& module) {
                      "place reuses the node through a node whose raw_text is 'USE <name>'.")
       .def_property(
           "raw_text", [](const TKelVrmlSFNode& self) { return self.RawText; },
-          [](TKelVrmlSFNode& self, const std::string& text) { self.SetRawText(text); },
+          [](TKelVrmlSFNode& self, const std::string& rawText) { self.SetRawText(rawText); },
           "When not empty, the node's whole text instead of its fields, e.g. 'USE axis'.")
       .def_readwrite("valid_child", &TKelVrmlSFNode::ValidChild,
                      "Whether a grouping node's add_child() takes this node.")
@@ -323,33 +367,31 @@ void BindNodes(py::module_& module) {
           "precision"_a = DefaultPrecision(), "encoding"_a = py::none(), "The text of the node's own fields.")
       .def(
           "fields",
-          [](py::object self) {
-            FieldsReader reader(self);
-            self.cast<const TKelVrmlSFNode&>().DescribeFields(reader);
+          [](const TKelVrmlSFNode& self) {
+            FieldsReader reader(Self(self));
+            self.DescribeFields(reader);
             return reader.fields;
           },
           "The fields the node writes, in its order, as {VRML field name: value}:\n"
           "bool, int, float, str, a list of str, a tuple (vector, rotation, color), a\n"
           "new numpy array (lists) or the node held in the field. Fields that hold\n"
           "their default are left out, as in the text.")
-      .def("__repr__", [](py::handle self) {
-        const auto& shown = self.cast<const TKelVrmlSFNode&>();
-        const std::string type = py::str(py::type::of(self).attr("__name__"));
-        std::string text = "<kelvrmla." + type;
-        if (!shown.RawText.empty()) return text + " '" + shown.RawText + "'>";
-        if (!shown.DefName.empty()) text += " DEF " + shown.DefName;
-        if (shown.NodeType != type) text += " " + shown.NodeType;
-        return text + ">";
+      .def("__repr__", [](const TKelVrmlSFNode& self) {
+        const std::string type = py::str(py::type::of(Self(self)).attr("__name__"));
+        std::string shown = "<kelvrmla." + type;
+        if (!self.RawText.empty()) return shown + " '" + self.RawText + "'>";
+        if (!self.DefName.empty()) shown += " DEF " + self.DefName;
+        if (self.NodeType != type) shown += " " + self.NodeType;
+        return shown + ">";
       });
 
-  py::class_<TKelVrmlMFNode, TKelVrmlSFNode>(module, "ParentNode", "A node with an ordered list of children.")
+  parent
       .def(
           "add_child",
-          [](py::object self, py::object child) {
-            auto& parent = self.cast<TKelVrmlMFNode&>();
+          [](TKelVrmlMFNode& self, TKelVrmlSFNode& child) {
             int index = -1;
-            HandOver(child, self, &parent, "add_child", [&](std::unique_ptr<TKelVrmlSFNode>& made) {
-              index = parent.AddChild(std::move(made));
+            HandOver(Self(child), Self(self), &self, "add_child", [&](std::unique_ptr<TKelVrmlSFNode>& made) {
+              index = self.AddChild(std::move(made));
             });
             return index;
           },
@@ -367,10 +409,9 @@ void BindNodes(py::module_& module) {
       .def_property_readonly("child_count", &TKelVrmlMFNode::ChildCount)
       .def_property_readonly(
           "children",
-          [](py::object self) {
-            auto& parent = self.cast<TKelVrmlMFNode&>();
+          [](TKelVrmlMFNode& self) {
             py::list children;
-            for (int i = 0; i < parent.ChildCount(); ++i) children.append(py::cast(parent.GetChild(i), kInternal, self));
+            for (int i = 0; i < self.ChildCount(); ++i) children.append(py::cast(self.GetChild(i), kInternal, Self(self)));
             return children;
           },
           "The children, in order, as a new list.")
@@ -381,9 +422,6 @@ void BindNodes(py::module_& module) {
           },
           "precision"_a = DefaultPrecision(), "encoding"_a = py::none(), "'children[...]' alone.");
 
-  py::class_<TKelVRMLMFNode1, TKelVrmlMFNode> grouping(
-      module, "GroupingNode",
-      "Group, Transform and Anchor: children, their factories and a bounding box.");
   grouping.def("add_group", &TKelVRMLMFNode1::AddGroup, kInternal, "Appends a new Group and returns it.")
       .def("add_shape", &TKelVRMLMFNode1::AddShape, kInternal, "Appends a new Shape and returns it.")
       .def("add_text", &TKelVRMLMFNode1::AddText, kInternal,
@@ -395,12 +433,8 @@ void BindNodes(py::module_& module) {
                      "(x, y, z) or None (not written).");
   OptionalValueField(grouping, "bbox_size", &TKelVRMLMFNode1::BBoxSize, "bbox_size", "(x, y, z) or None (not written).");
 
-  py::class_<TVrmlGroup, TKelVRMLMFNode1>(module, "Group", "Group: children and nothing else.").def(py::init<>());
+  group.def(py::init<>());
 
-  py::class_<TVrmlTransform, TKelVRMLMFNode1> transform(
-      module, "Transform",
-      "Transform: its children moved, turned and scaled. translation, rotation and\n"
-      "scale are None (not written) until set; once made they are always written.");
   transform.def(py::init<>());
   ValueField(transform, "translation", &TVrmlTransform::GetTranslation, &TVrmlTransform::FindTranslation,
              "Transform.translation", "(x, y, z); made as (0, 0, 0).");
@@ -414,8 +448,6 @@ void BindNodes(py::module_& module) {
   OptionalValueField(transform, "scale_orientation", &TVrmlTransform::ScaleOrientation,
                      "Transform.scale_orientation", "(axis x, axis y, axis z, angle) or None.");
 
-  py::class_<TVrmlAnchor, TKelVRMLMFNode1> anchor(
-      module, "Anchor", "Anchor: children that open a URL when clicked. Writes no fields until url is made.");
   anchor.def(py::init<>());
   ListField(anchor, "url", &TVrmlAnchor::GetUrl, &TVrmlAnchor::FindUrl, "Anchor.url",
             "StringList of addresses; assigning a str or a list of str replaces it.");
@@ -424,23 +456,18 @@ void BindNodes(py::module_& module) {
   anchor.def_readwrite("description", &TVrmlAnchor::Description);
 
   // --- Shape, appearance, material, texture ------------------------------------
-  py::class_<TVrmlShape, TKelVrmlSFNode> shape(module, "Shape",
-                                               "Shape: an appearance and a geometry, the visible object.");
   shape.def(py::init<>());
   ObjectField(shape, "appearance", &TVrmlShape::GetAppearance, &TVrmlShape::FindAppearance,
               "The Appearance, made on first use.");
   ObjectField(shape, "geometry", &TVrmlShape::GetGeometry, &TVrmlShape::FindGeometry,
               "The Geometry, made on first use as a Box of size 2 2 2.");
 
-  py::class_<TVrmlAppearance, TKelVrmlSFNode> appearance(module, "Appearance", "Appearance: material and texture.");
   appearance.def(py::init<>());
   ObjectField(appearance, "material", &TVrmlAppearance::GetMaterial, &TVrmlAppearance::FindMaterial,
               "The Material, made on first use.");
   ObjectField(appearance, "texture", &TVrmlAppearance::GetTexture, &TVrmlAppearance::FindTexture,
               "The Texture, made on first use as an ImageTexture with an empty url.");
 
-  py::class_<TVrmlMaterial, TKelVrmlSFNode> material(
-      module, "Material", "Material: colors are (red, green, blue) within 0..1; fields at their VRML default are not written.");
   material.def(py::init<>());
   ColorField(material, "diffuse_color", &TVrmlMaterial::DiffuseColor, "Material.diffuse_color", "Default (0.8, 0.8, 0.8).");
   ColorField(material, "emissive_color", &TVrmlMaterial::EmissiveColor, "Material.emissive_color",
@@ -450,9 +477,7 @@ void BindNodes(py::module_& module) {
   RealField(material, "shininess", &TVrmlMaterial::Shininess, "Material.shininess", "Default 0.2.");
   RealField(material, "transparency", &TVrmlMaterial::Transparency, "Material.transparency", "Default 0.");
 
-  py::class_<TKelVRMLTexture, TKelVrmlSFNode>(module, "Texture",
-                                              "Texture: an ImageTexture, MovieTexture or PixelTexture.")
-      .def(py::init<>())
+  texture.def(py::init<>())
       .def_property("kind", &TKelVRMLTexture::TextureKind, &TKelVRMLTexture::SetTextureKind,
                     "TextureKind: the node it is written as.")
       .def_readwrite("url", &TKelVRMLTexture::Url, "The address; nothing is written while it is empty.")
@@ -460,14 +485,6 @@ void BindNodes(py::module_& module) {
       .def_readwrite("repeat_t", &TKelVRMLTexture::RepeatT);
 
   // --- Geometry ----------------------------------------------------------------
-  py::class_<TKelVRMLGeometry, TKelVrmlSFNode> geometry(
-      module, "Geometry",
-      "Geometry: one class for the ten kinds (GeometryKind). It holds the fields of\n"
-      "every kind side by side; the kind chooses which are written. Setting kind\n"
-      "also sets that kind's VRML defaults.\n\n"
-      "IndexedFaceSet: coord.point, coord_index (faces apart by -1), color.color,\n"
-      "color_per_vertex. ElevationGrid: heights (x_dimension values a row, row by\n"
-      "row), x_dimension, z_dimension, x_spacing, z_spacing. Text: text_fields.");
   geometry.def(py::init<>())
       .def_property("kind", &TKelVRMLGeometry::Kind, &TKelVRMLGeometry::SetKind,
                     "GeometryKind. Setting it sets the kind's keyword and VRML defaults.");
@@ -511,11 +528,10 @@ void BindNodes(py::module_& module) {
                     "Int32List or None (not written).");
   geometry.def_property(
       "normal", [](const TKelVRMLGeometry& self) { return self.Normal.get(); },
-      [](py::object self, py::object given) {
-        auto& target = self.cast<TKelVRMLGeometry&>();
+      [](TKelVRMLGeometry& target, py::object given) {
         if (given.is_none()) return PythonOwned<TKelVrmlSFNode>::Release(std::move(target.Normal));
         std::unique_ptr<TKelVrmlSFNode> old;
-        HandOver(given, self, &target, "Geometry.normal", [&](std::unique_ptr<TKelVrmlSFNode>& made) {
+        HandOver(given, Self(target), &target, "Geometry.normal", [&](std::unique_ptr<TKelVrmlSFNode>& made) {
           old = std::move(target.Normal);
           target.Normal = std::move(made);
         });
@@ -525,18 +541,15 @@ void BindNodes(py::module_& module) {
       "it over, e.g. Node('Normal') or Node(raw_text='USE normals').");
 
   // --- Coordinate, color, text ------------------------------------------------
-  py::class_<TVrmlCoordinate, TKelVrmlSFNode> coordinate(module, "Coordinate", "Coordinate: the points of a geometry.");
   coordinate.def(py::init<>());
   ListField(coordinate, "point", &TVrmlCoordinate::GetPoint, &TVrmlCoordinate::FindPoint, "Coordinate.point",
             "Vec3List; assigning an (N, 3) array replaces it (float64 arrays are read in place).");
 
-  py::class_<TVRMLColor, TKelVrmlSFNode> color(module, "Color", "Color: the colors of a geometry.");
   color.def(py::init<>());
   ListField(color, "color", &TVRMLColor::GetColor, &TVRMLColor::FindColor, "Color.color",
             "ColorList; assigning an (N, 3) array within 0..1 replaces it (float64 arrays\n"
             "are read in place).");
 
-  py::class_<TVRMLFontStyle, TKelVrmlSFNode> fontStyle(module, "FontStyle", "FontStyle: how a Text is set.");
   fontStyle.def(py::init<>())
       .def_readwrite("style", &TVRMLFontStyle::Style, "FontStyleKind.")
       .def_property(
@@ -555,7 +568,6 @@ void BindNodes(py::module_& module) {
   RealField(fontStyle, "size", &TVRMLFontStyle::Size, "FontStyle.size", "Height of a line; default 1.");
   RealField(fontStyle, "spacing", &TVRMLFontStyle::Spacing, "FontStyle.spacing", "Line spacing; default 1.");
 
-  py::class_<TVrmlText, TKelVrmlSFNode> text(module, "Text", "Text: lines of text and their font style.");
   text.def(py::init<>());
   ListField(text, "string", &TVrmlText::GetString, &TVrmlText::FindString, "Text.string",
             "StringList: the lines; assigning a str or a list of str replaces them.");
@@ -565,8 +577,6 @@ void BindNodes(py::module_& module) {
   RealField(text, "max_extent", &TVrmlText::MaxExtent, "Text.max_extent", "0: not written.");
 
   // --- Viewpoint, background ----------------------------------------------------
-  py::class_<TVrmlViewpoint, TKelVrmlSFNode> viewpoint(
-      module, "Viewpoint", "Viewpoint: a camera. It looks down -z from position, turned by orientation.");
   viewpoint.def(py::init<>())
       .def_readwrite("jump", &TVrmlViewpoint::Jump)
       .def_readwrite("description", &TVrmlViewpoint::Description);
@@ -577,8 +587,6 @@ void BindNodes(py::module_& module) {
   ValueField(viewpoint, "orientation", &TVrmlViewpoint::GetOrientation, &TVrmlViewpoint::FindOrientation,
              "Viewpoint.orientation", "(axis x, axis y, axis z, angle); made as (0, 0, 1, 0).");
 
-  py::class_<TVrmlBackground, TKelVrmlSFNode> background(module, "Background",
-                                                         "Background: sky and ground colors and images.");
   background.def(py::init<>());
   ListField(background, "sky_color", &TVrmlBackground::GetSkyColor, &TVrmlBackground::FindSkyColor,
             "Background.sky_color", "ColorList.");

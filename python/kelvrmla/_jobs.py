@@ -112,7 +112,8 @@ def add_surface(parent, heights, *, spacing=1.0, origin=None, colors=None, cmap=
     heights = np.asarray(heights, dtype=np.float64)
     if not np.isfinite(heights).all():
         bad = tuple(int(i) for i in np.argwhere(~np.isfinite(heights))[0])
-        raise ValueError(f"heights: the number at {list(bad)} is {heights[bad]}; only finite numbers can be written")
+        number = "NaN" if np.isnan(heights[bad]) else "infinity" if heights[bad] > 0 else "-infinity"
+        raise ValueError(f"heights: the number at {list(bad)} is {number}; only finite numbers can be written")
     points = np.empty((rows, cols, 3))
     points[:, :, 0] = np.arange(cols) * dx
     points[:, :, 1] = heights

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Values.h"
+
 namespace kelvrmla_python {
 
 namespace {
@@ -59,11 +61,6 @@ std::string Where(const py::array& array, std::size_t index) {
   return text + "]";
 }
 
-std::string NumberText(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "infinity" : "-infinity";
-  return std::string(py::str(py::float_(value)));
-}
 
 // Whole blocks are tested without a branch per number, so the loop stays
 // as fast as reading the memory; only a failing block is searched again.

@@ -89,9 +89,9 @@ py::array_t<double> TriplesArray(const TKelVRMLMFObjects<Item>& list) {
   return array;
 }
 
-std::optional<std::pair<Triple, Triple>> Bounds(const TKelVrmlMFVec3F& list) {
+py::object Bounds(const TKelVrmlMFVec3F& list) {
   const int count = list.Count();
-  if (count == 0) return std::nullopt;
+  if (count == 0) return py::none();
   constexpr double kInf = std::numeric_limits<double>::infinity();
   Triple low{kInf, kInf, kInf}, high{-kInf, -kInf, -kInf};
   for (int i = 0; i < count; ++i) {
@@ -101,7 +101,7 @@ std::optional<std::pair<Triple, Triple>> Bounds(const TKelVrmlMFVec3F& list) {
       high[c] = std::max(high[c], value[c]);
     }
   }
-  return std::pair{low, high};
+  return py::make_tuple(AsTuple(low), AsTuple(high));
 }
 
 constexpr const char* kAssignDoc =
@@ -169,7 +169,7 @@ void BindTriples(PyClass& list, const char* what, bool colors) {
           "assign", [what](List& self, py::object values) { AssignArray(self, values, what); }, "values"_a,
           (std::string(kAssignDoc) + "\nThe array's shape is (N, 3) or any (..., 3).").c_str())
       .def(
-          "__getitem__", [](const List& self, int index) { return ToTuple(self.ValueAt(Index(index, self.Count()))); },
+          "__getitem__", [](const List& self, int index) { return TupleOf(self.ValueAt(Index(index, self.Count()))); },
           "index"_a, "The item as a tuple; never changes the list.")
       .def(
           "__setitem__",

@@ -37,7 +37,14 @@ void Set(TKelVrmlSFVec3F& value, const Triple& given, const char* what) { SetVec
 void Set(TKelVRMLSFRotation& value, const Quad& given, const char* what) { SetRotation(value, given, what); }
 
 template <class Value>
-using TupleOf = decltype(ToTuple(std::declval<const Value&>()));
+using ArrayOf = decltype(ToTuple(std::declval<const Value&>()));
+
+// A value that may not exist: its tuple, or None.
+template <class Value>
+py::object MaybeTuple(const Value* value) {
+  if (value == nullptr) return py::none();
+  return TupleOf(*value);
+}
 
 std::string Joined(const char* a, const char* b) { return std::string(a) + b; }
 
@@ -47,25 +54,15 @@ std::string Joined(const char* a, const char* b) { return std::string(a) + b; }
 template <class PyClass, class Node, class Value>
 void ValueField(PyClass& cls, const char* name, Value* (Node::*get)(), const Value* (Node::*find)() const,
                 const char* what, const char* doc) {
-  using Tuple = TupleOf<Value>;
+  using Array = ArrayOf<Value>;
   cls.def_property(
-      name,
-      [find](const Node& node) -> std::optional<Tuple> {
-        const Value* value = (node.*find)();
-        if (value == nullptr) return std::nullopt;
-        return ToTuple(*value);
-      },
-      [get, what](Node& node, const Tuple& given) { Set(*(node.*get)(), given, what); }, doc);
+      name, [find](const Node& node) { return MaybeTuple((node.*find)()); },
+      [get, what](Node& node, const Array& given) { Set(*(node.*get)(), given, what); }, doc);
   cls.def(
-      Joined("get_", name).c_str(), [get](Node& node) { return ToTuple(*(node.*get)()); },
+      Joined("get_", name).c_str(), [get](Node& node) { return TupleOf(*(node.*get)()); },
       (Joined("The ", name) + ", made first if it does not exist yet.").c_str());
   cls.def(
-      Joined("find_", name).c_str(),
-      [find](const Node& node) -> std::optional<Tuple> {
-        const Value* value = (node.*find)();
-        if (value == nullptr) return std::nullopt;
-        return ToTuple(*value);
-      },
+      Joined("find_", name).c_str(), [find](const Node& node) { return MaybeTuple((node.*find)()); },
       (Joined("The ", name) + ", or None while it does not exist; never changes the node.").c_str());
 }
 
@@ -74,14 +71,10 @@ void ValueField(PyClass& cls, const char* name, Value* (Node::*get)(), const Val
 template <class PyClass, class Node, class Value>
 void OptionalValueField(PyClass& cls, const char* name, std::unique_ptr<Value> Node::*member, const char* what,
                         const char* doc) {
-  using Tuple = TupleOf<Value>;
+  using Array = ArrayOf<Value>;
   cls.def_property(
-      name,
-      [member](const Node& node) -> std::optional<Tuple> {
-        if (!(node.*member)) return std::nullopt;
-        return ToTuple(*(node.*member));
-      },
-      [member, what](Node& node, const std::optional<Tuple>& given) {
+      name, [member](const Node& node) { return MaybeTuple((node.*member).get()); },
+      [member, what](Node& node, const std::optional<Array>& given) {
         if (!given) return (node.*member).reset();
         auto value = std::make_unique<Value>();
         Set(*value, *given, what);
@@ -164,7 +157,7 @@ void RealField(PyClass& cls, const char* name, double Node::*member, const char*
 template <class PyClass, class Node>
 void ColorField(PyClass& cls, const char* name, TKelVRMLSFColor Node::*member, const char* what, const char* doc) {
   cls.def_property(
-      name, [member](const Node& node) { return ToTuple(node.*member); },
+      name, [member](const Node& node) { return TupleOf(node.*member); },
       [member, what](Node& node, const Triple& value) { SetColor(node.*member, value, what); }, doc);
 }
 
@@ -222,10 +215,10 @@ class FieldsReader final : public TVrmlFieldVisitor {
     Put(name, py::cast(std::vector<std::string>(items.begin(), items.end())));
   }
   void Vec3(std::string_view name, const TKelVrmlSFVec3F& value, TVrmlNumberForm) override {
-    Put(name, py::cast(ToTuple(value)));
+    Put(name, TupleOf(value));
   }
-  void Rotation(std::string_view name, const TKelVRMLSFRotation& value) override { Put(name, py::cast(ToTuple(value))); }
-  void Color(std::string_view name, const TKelVRMLSFColor& value) override { Put(name, py::cast(ToTuple(value))); }
+  void Rotation(std::string_view name, const TKelVRMLSFRotation& value) override { Put(name, TupleOf(value)); }
+  void Color(std::string_view name, const TKelVRMLSFColor& value) override { Put(name, TupleOf(value)); }
   void Int32s(std::string_view name, const TKelVRMLMFInt32& list) override { PutList(name, list); }
   void Floats(std::string_view name, const TKelVRMLMFFloat& list) override { PutList(name, list); }
   void Colors(std::string_view name, const TKelVRMLMFColor& list) override { PutList(name, list); }

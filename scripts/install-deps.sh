@@ -11,6 +11,7 @@ packages=(
   libcoin-dev view3dscene libxml2-utils
   xvfb xauth time
   dpkg-dev file
+  python3-dev pybind11-dev python3-numpy python3-pytest
 )
 
 missing=()

@@ -181,9 +181,14 @@ def add_view_all(document: k.Document, *, direction=(-0.4, -0.5, -1.0), up=(0.0,
     box = scene_bounds(document)
     low, high = (np.array(box[0]), np.array(box[1])) if box else (-np.ones(3), np.ones(3))
     center = (low + high) / 2
-    radius = float(np.linalg.norm(high - low)) / 2 or 1.0
     viewpoint = document.add_viewpoint()
-    distance = radius / math.sin(viewpoint.field_of_view / 2) * margin
+    # Far enough back that every corner of the box lies within the field of
+    # view around the line of sight (the narrower side of the picture).
+    corners = _corners((low, high)) - center
+    along = corners @ direction
+    across = np.linalg.norm(corners - np.outer(along, direction), axis=1)
+    distance = float(np.max(across / math.tan(viewpoint.field_of_view / 2) - along)) * margin
+    distance = max(distance, float(np.linalg.norm(high - low)) / 2 * margin, 1e-6)
     viewpoint.position = tuple(float(v) for v in center - direction * distance)
     viewpoint.orientation = _look_rotation(direction, up / np.linalg.norm(up))
     viewpoint.description = description

@@ -203,10 +203,14 @@ def viewpoint_on_everything(doc):
                   + axis * axis.dot(view) * (1 - math.cos(angle)))
         close(turned, direction / np.linalg.norm(direction))
         low, high = np.array([0.0, -1.0, -5.0]), np.array([12.0, 5.0, 0.0])
-        center, radius = (low + high) / 2, np.linalg.norm(high - low) / 2
-        to_camera = np.array(viewpoint.fields["position"]) - center
+        position = np.array(viewpoint.fields["position"])
+        to_camera = position - (low + high) / 2
         close(to_camera / np.linalg.norm(to_camera), -direction / np.linalg.norm(direction))
-        assert np.linalg.norm(to_camera) >= radius / math.sin(0.785398 / 2)
+        # Every corner of the geometry's box within the field of view.
+        for corner in np.array(np.meshgrid(*zip(low, high))).reshape(3, -1).T:
+            seen = corner - position
+            angle = math.acos(seen.dot(turned) / np.linalg.norm(seen))
+            assert angle < 0.785398 / 2
     return check
 
 

@@ -109,6 +109,8 @@ def add_surface(parent, heights, *, spacing=1.0, origin=None, colors=None, cmap=
             geometry.color_per_vertex = place == "vertex"
         return shape
 
+    if rows * cols > np.iinfo(np.int32).max:
+        raise ValueError(f"heights: {rows} x {cols} points are more than 32-bit indexes reach")
     heights = np.asarray(heights, dtype=np.float64)
     if not np.isfinite(heights).all():
         bad = tuple(int(i) for i in np.argwhere(~np.isfinite(heights))[0])
@@ -120,14 +122,18 @@ def add_surface(parent, heights, *, spacing=1.0, origin=None, colors=None, cmap=
     points[:, :, 2] = (np.arange(rows) * dz)[:, None]
     if origin is not None:
         points += origin
-    corner = (np.arange(rows - 1)[:, None] * cols + np.arange(cols - 1)).astype(np.int32).reshape(-1)
-    faces = np.empty((corner.size, 8), dtype=np.int32)
     # Cell corners a (i, j), b (i, j + 1), c (i + 1, j), d: triangles a c b
-    # and b c d, counterclockwise seen from above.
+    # and b c d, counterclockwise seen from above; built in place, without
+    # temporaries the size of the index.
+    corner = (np.arange(rows - 1, dtype=np.int32)[:, None] * np.int32(cols)
+              + np.arange(cols - 1, dtype=np.int32)).reshape(-1)
+    faces = np.empty((corner.size, 8), dtype=np.int32)
     faces[:, 0] = corner
-    faces[:, 1] = faces[:, 5] = corner + cols
-    faces[:, 2] = faces[:, 4] = corner + 1
-    faces[:, 6] = corner + cols + 1
+    np.add(corner, np.int32(cols), out=faces[:, 1])
+    np.add(corner, np.int32(1), out=faces[:, 2])
+    faces[:, 4] = faces[:, 2]
+    faces[:, 5] = faces[:, 1]
+    np.add(corner, np.int32(cols + 1), out=faces[:, 6])
     faces[:, 3] = faces[:, 7] = -1
     shape = parent.add_shape()
     _paint(shape, paint if place == "single" else None)

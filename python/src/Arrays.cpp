@@ -1,6 +1,6 @@
 #include "Arrays.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -60,7 +60,6 @@ std::string Where(const py::array& array, std::size_t index) {
   }
   return text + "]";
 }
-
 
 // Whole blocks are tested without a branch per number, so the loop stays
 // as fast as reading the memory; only a failing block is searched again.

@@ -24,6 +24,10 @@ int DefaultPrecision();
 // Write options from the keywords of text(), save() and write(): encoding is
 // None (VRML 2.0), an Encoding or one of "wrl", "x3dv", "x3d"; wrong values
 // raise ValueError.
+// A written text as str: the library's texts are bytes, and any that are
+// not UTF-8 survive as surrogates.
+py::str Decoded(const std::string& text);
+
 KelVrmlA::TVrmlWriteOptions WriteOptions(int precision, int indent, const py::object& encoding,
                                          const std::optional<std::string>& lineBreak);
 

@@ -83,15 +83,14 @@ py::object Held(const Object& object) {
   return py::cast(&object, py::return_value_policy::reference);
 }
 
+
+}  // namespace
+
 py::str Decoded(const std::string& text) {
-  // Texts are bytes in the library; any that are not UTF-8 survive as
-  // surrogates.
   PyObject* decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape");
   if (decoded == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(decoded);
 }
-
-}  // namespace
 
 TVrmlWriteOptions WriteOptions(int precision, int indent, const py::object& encoding,
                                const std::optional<std::string>& lineBreak) {

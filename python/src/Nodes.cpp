@@ -346,7 +346,13 @@ void BindNodes(py::module_& module) {
           "text",
           [](const TKelVrmlSFNode& self, int precision, int indent, py::object encoding,
              std::optional<std::string> lineBreak) {
-            return self.GetText(WriteOptions(precision, indent, encoding, lineBreak));
+            const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
+            std::string written;
+            {
+              py::gil_scoped_release release;  // a shape may hold millions of points
+              written = self.GetText(options);
+            }
+            return Decoded(written);
           },
           "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
           "The node's complete text, nested nodes included, in the encoding asked for\n"

@@ -7,6 +7,7 @@ import gc
 import pathlib
 import sys
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -186,21 +187,25 @@ def test_settings_and_number_forms():
 
 def test_saving_lets_other_threads_run():
     doc = kelvrmla.Document()
-    doc.add_points(np.random.default_rng(3).normal(size=(400000, 3)))
-    inside, done, turns = threading.Event(), threading.Event(), []
+    doc.add_points(np.random.default_rng(3).normal(size=(200000, 3)))
+    span, stamps = [], []
 
     def save():
-        inside.set()
+        span.append(time.perf_counter())
         doc.text(precision=17)
-        done.set()
+        span.append(time.perf_counter())
 
     writer = threading.Thread(target=save)
     writer.start()
-    inside.wait()
-    while not done.is_set():
-        turns.append(1)  # runs only while the writer does not hold the GIL
+    while writer.is_alive():
+        stamps.append(time.perf_counter())
     writer.join()
-    assert len(turns) > 1000
+    # A writer holding the GIL could give it up once, just before it starts
+    # writing; in the middle of the writing only a released GIL lets this
+    # thread run.
+    start, end = span
+    quarter = (end - start) / 4
+    assert sum(start + quarter < t < end - quarter for t in stamps) > 100
 
 
 # --- Names, help and the stub ----------------------------------------------------------

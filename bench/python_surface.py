@@ -8,8 +8,8 @@ C++ API from the same arrays (kelvrml_py_surface_peer), side by side:
 Both write the same bytes (checked). CPU time is that of the measuring thread,
 from the arrays in memory to the file saved (the GIL is released while saving,
 on the same thread). Peak memory comes from /usr/bin/time -v; the module's own
-share is its peak less that of the same Python process holding only the
-arrays (interpreter, numpy and kelvrmla imported, arrays loaded)."""
+share is its peak less that of a Python process holding only the arrays
+(numpy imported, arrays loaded), with and without kelvrmla imported."""
 
 import argparse
 import os
@@ -28,12 +28,12 @@ PRECISION = 6
 def child(args):
     """One measured run inside its own process."""
     import numpy as np
-
-    import kelvrmla
+    if args.child != "numpy":
+        import kelvrmla
     n = args.n
     heights = np.fromfile(os.path.join(args.dir, "heights.f64")).reshape(n, n)
     colors = np.fromfile(os.path.join(args.dir, "colors.f64")).reshape(n, n, 3)
-    if args.child == "arrays":
+    if args.child in ("numpy", "arrays"):
         print(f"arrays_mb={(heights.nbytes + colors.nbytes) / 2**20:.1f}")
         return
     start = time.thread_time()
@@ -62,7 +62,7 @@ def main():
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--n", type=int, default=1000)
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--child", choices=["arrays", "grid", "faces"])
+    parser.add_argument("--child", choices=["numpy", "arrays", "grid", "faces"])
     parser.add_argument("--dir")
     parser.add_argument("--out")
     args = parser.parse_args()
@@ -89,10 +89,11 @@ def main():
         del heights, colors, r, i, j
 
         me = [PYTHON, os.path.abspath(__file__), "--n", str(n), "--dir", work]
+        _, bare, _ = measured(me + ["--child", "numpy"])
         _, baseline, _ = measured(me + ["--child", "arrays"])
         print(f"== {n} x {n} colored surface to .wrl, precision {PRECISION}; arrays {arrays_mb:.1f} MiB "
               f"(heights and colors, float64); {args.runs} runs each, alternating")
-        print(f"Python holding only the arrays: peak {baseline:.1f} MiB")
+        print(f"Python holding only the arrays: peak {bare:.1f} MiB; with kelvrmla imported {baseline:.1f} MiB")
         for kind in ("grid", "faces"):
             cpu = {"module": [], "c++": []}
             peaks = {"module": [], "c++": []}
@@ -121,7 +122,8 @@ def main():
             print(f"  process user+sys s, median: module {statistics.median(wall['module']):.3f}, "
                   f"C++ {statistics.median(wall['c++']):.3f}")
             print(f"  peak MiB, median: module {statistics.median(peaks['module']):.1f} "
-                  f"(+{statistics.median(peaks['module']) - baseline:.1f} over the arrays alone), "
+                  f"(+{statistics.median(peaks['module']) - baseline:.1f} over the arrays and the import, "
+                  f"+{statistics.median(peaks['module']) - bare:.1f} over the arrays alone), "
                   f"C++ {statistics.median(peaks['c++']):.1f}")
 
 

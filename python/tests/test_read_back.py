@@ -44,6 +44,20 @@ def grid_with_point_colors(doc):
     return check
 
 
+def grid_at_an_origin_with_a_color_a_cell(doc):
+    heights = np.zeros((3, 4))
+    colors = np.full((2, 3, 3), 0.5)
+    doc.add_surface(heights, origin=(-1.0, 2.0, 3.0), colors=colors)
+
+    def check(roots):
+        place = only(roots, "Transform")
+        assert place.fields["translation"] == [-1.0, 2.0, 3.0]
+        grid = only(roots, "ElevationGrid")
+        assert grid.fields["colorPerVertex"] is False
+        assert len(grid.fields["color"].fields["color"]) == 2 * 3 * 3
+    return check
+
+
 def faces_from_float32_fortran_heights_with_cell_values(doc):
     heights = np.asfortranarray(np.arange(12, dtype=np.float32).reshape(3, 4) / 4)
     values = np.arange(6.0).reshape(2, 3)
@@ -214,7 +228,7 @@ def viewpoint_on_everything(doc):
     return check
 
 
-CASES = [grid_with_point_colors, faces_from_float32_fortran_heights_with_cell_values,
+CASES = [grid_with_point_colors, grid_at_an_origin_with_a_color_a_cell, faces_from_float32_fortran_heights_with_cell_values,
          triangles_with_values_per_vertex, quads_with_a_color_per_face, mixed_faces_read_in_place_with_one_color,
          points_with_a_color_each, closed_polyline_in_one_color, polylines_with_a_color_each, label_in_two_lines,
          model_by_hand, viewpoint_on_everything]

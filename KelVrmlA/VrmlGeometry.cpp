@@ -110,6 +110,9 @@ TKelVRMLMFFloat* TKelVRMLGeometry::GetHeight() {
 }
 const TKelVRMLMFFloat* TKelVRMLGeometry::FindHeight() const { return height_.Find(); }
 
+TVrmlText* TKelVRMLGeometry::GetTextFields() { return textFields_.Get(); }
+const TVrmlText* TKelVRMLGeometry::FindTextFields() const { return textFields_.Find(); }
+
 void TKelVRMLGeometry::DescribeColorAndCoord(TVrmlFieldVisitor& visitor) const {
   DescribeNode(visitor, "color", color_.Find());
   DescribeNode(visitor, "coord", coord_.Find());
@@ -175,8 +178,10 @@ void TKelVRMLGeometry::DescribeFields(TVrmlFieldVisitor& visitor) const {
     case TVrmlGeometryKind::Sphere:
       if (Radius != 1) visitor.Float("radius", Radius, Plain);
       break;
-    case TVrmlGeometryKind::Extrusion:
-    case TVrmlGeometryKind::Text: break;
+    case TVrmlGeometryKind::Text:
+      if (const TVrmlText* text = textFields_.Find()) text->DescribeFields(visitor);
+      break;
+    case TVrmlGeometryKind::Extrusion: break;
   }
 }
 

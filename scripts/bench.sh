@@ -56,6 +56,13 @@ for name in mem.wrl mem.x3d mem.wrl.gz; do
 done
 /usr/bin/time -v "$bin/coin_surface_write" ifs 1000 "$out/coin.wrl" 2>&1 | grep 'Maximum resident' | sed 's/^/coin3d: /'
 
+echo "== Python: colored surface from numpy arrays, module against the C++ API (CPU time, peak memory)"
+if [ -x "$bin/kelvrml_py_surface_peer" ]; then
+  /usr/bin/python3 bench/python_surface.py "$bin/.." --runs 7
+else
+  echo "(the Python module is not built)"
+fi
+
 echo "== What fsync costs"
 "$bin/save_fsync" "$PWD" /dev/shm
 

@@ -12,6 +12,7 @@ packages=(
   libcoin-dev libgl-dev libgl1-mesa-dri view3dscene libxml2-utils
   xvfb xauth time
   dpkg-dev file
+  python3-dev pybind11-dev python3-numpy python3-pytest
 )
 if [ "${1:-}" = --package-checks ]; then
   packages+=(lintian)

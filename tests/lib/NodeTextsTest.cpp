@@ -407,6 +407,14 @@ const std::vector<TextCase> kGeometryCases = {
           g.GetCoord()->GetPoint()->Add(1, 1, 1);
         },
         "Text{}"),
+    Text<TKelVRMLGeometry>(
+        "TextKindWritesItsTextFields",
+        [](TKelVRMLGeometry& g) {
+          g.SetKind(Kind::Text);
+          g.GetTextFields()->GetString()->Add("Peak");
+          g.GetTextFields()->GetFontStyle()->Size = 2;
+        },
+        R"(Text{ string ["Peak"] fontStyle FontStyle{ size 2}})"),
 };
 INSTANTIATE_TEST_SUITE_P(Geometry, NodeText, testing::ValuesIn(kGeometryCases), CaseName);
 

@@ -11,6 +11,7 @@ namespace KelVrmlA {
 
 class TVRMLColor;
 class TVrmlCoordinate;
+class TVrmlText;
 
 enum class TVrmlGeometryKind : std::uint8_t {
   Box,
@@ -49,6 +50,11 @@ class TKelVRMLGeometry : public TKelVrmlSFNode {
   const TKelVRMLMFInt32* FindCoordIndex() const;
   TKelVRMLMFFloat* GetHeight();
   const TKelVRMLMFFloat* FindHeight() const;
+  // What the kind Text writes: the string, font style, length and maxExtent
+  // of this text node (its own keyword is not written), so that a shape can
+  // show text. Created empty on the first call.
+  TVrmlText* GetTextFields();
+  const TVrmlText* FindTextFields() const;
 
   void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
@@ -82,6 +88,7 @@ class TKelVRMLGeometry : public TKelVrmlSFNode {
   OnDemand<TVrmlCoordinate> coord_;
   OnDemand<TKelVRMLMFInt32> coordIndex_;
   OnDemand<TKelVRMLMFFloat> height_;
+  OnDemand<TVrmlText> textFields_;
 };
 
 }  // namespace KelVrmlA

@@ -160,11 +160,17 @@ same scenes from the command line in any of the encodings."
   kelvrml_strip_compiler_notes(examples ${CMAKE_INSTALL_BINDIR} kel_vrml_test kel_vrml_scene)
 endif()
 
-# python3-kelvrmla comes here, e.g.:
-#   if(TARGET <the module's target>)
-#     kelvrml_debian_package(python python3-kelvrmla SECTION python ...)
-#     kelvrml_strip_compiler_notes(python <its folder> <the module's target>)
-#   endif()
+if(TARGET _kelvrmla)
+  kelvrml_debian_package(python python3-kelvrmla SECTION python
+    SUMMARY "Python module that writes VRML 2.0 and X3D scenes from numpy arrays"
+    DESCRIPTION "${about_library}
+
+This package holds the Python module kelvrmla: the whole scene model, numpy
+arrays read in place, and a few calls for surfaces, meshes, points, lines,
+labels and a viewpoint on everything."
+    DEPENDS "python3 (>= 3.11), python3 (<< 3.12), python3-numpy" SHLIBDEPS)
+  kelvrml_strip_compiler_notes(python ${KELVRML_PYTHON_INSTALL_DIR}/kelvrmla _kelvrmla)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvrmla)

@@ -100,5 +100,13 @@ HOME=$work/home xvfb-run -a timeout 5 "$root/usr/bin/kel_vrml_test" || status=$?
 [ "$status" -eq 124 ] || fail "kel_vrml_test ended with status $status instead of running"
 echo "kel_vrml_test ran on Xvfb until stopped"
 
+step "Python module"
+PYTHONPATH=$root/usr/lib/python3/dist-packages /usr/bin/python3 -c '
+import numpy, kelvrmla
+d = kelvrmla.Document()
+d.add_surface(numpy.zeros((3, 3)))
+assert d.text().startswith("#VRML V2.0 utf8")
+print("kelvrmla", kelvrmla.__file__)'
+
 echo
 echo "All package checks passed."

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KelVrmlA/VrmlFields.h"
+#include "OptionalFields.h"
 
 namespace KelVrmlA {
 
@@ -20,7 +21,7 @@ TKelVrmlSFVec3F* TVrmlViewpoint::GetPosition() {
 const TKelVrmlSFVec3F* TVrmlViewpoint::FindPosition() const { return position_.Find(); }
 
 void TVrmlViewpoint::DescribeFields(TVrmlFieldVisitor& visitor) const {
-  if (!Jump) visitor.Bool("jump", false);
+  DescribeFlag(visitor, "jump", Jump);
   if (!(std::fabs(FieldOfView - 0.785398) < 0.000001))
     visitor.Float("fieldOfView", FieldOfView, TVrmlNumberForm::Plain);
   if (!Description.empty()) visitor.String("description", Description);
@@ -45,12 +46,6 @@ TKelVRMLMFFloat* TVrmlBackground::GetSkyAngle() {
   return skyAngle_.Get();
 }
 const TKelVRMLMFFloat* TVrmlBackground::FindSkyAngle() const { return skyAngle_.Find(); }
-
-namespace {
-void DescribeList(TVrmlFieldVisitor& visitor, std::string_view name, const TKelVRMLMFType* list) {
-  if (list != nullptr) list->Describe(visitor, name);
-}
-}  // namespace
 
 void TVrmlBackground::DescribeFields(TVrmlFieldVisitor& visitor) const {
   DescribeList(visitor, "skyColor", skyColor_.Find());

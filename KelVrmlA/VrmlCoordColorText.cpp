@@ -4,6 +4,7 @@
 #include <span>
 
 #include "KelVrmlA/VrmlFields.h"
+#include "OptionalFields.h"
 
 namespace KelVrmlA {
 
@@ -76,9 +77,9 @@ void TVRMLFontStyle::DescribeFields(TVrmlFieldVisitor& visitor) const {
     visitor.Strings("justify", justify, TVrmlStringsForm::Pair);
   }
   if (Style != TVrmlFontStyleKind::Plain) visitor.String("style", StyleText(Style));
-  if (!Horizontal) visitor.Bool("horizontal", false);
-  if (!LeftToRight) visitor.Bool("leftToRight", false);
-  if (!TopToBottom) visitor.Bool("topToBottom", false);
+  DescribeFlag(visitor, "horizontal", Horizontal);
+  DescribeFlag(visitor, "leftToRight", LeftToRight);
+  DescribeFlag(visitor, "topToBottom", TopToBottom);
   if (Size != 1) visitor.Float("size", Size, TVrmlNumberForm::Plain);
   if (Spacing != 1) visitor.Float("spacing", Spacing, TVrmlNumberForm::Plain);
   if (!Language.empty()) visitor.String("language", Language);
@@ -98,9 +99,9 @@ TVRMLFontStyle* TVrmlText::GetFontStyle() {
 const TVRMLFontStyle* TVrmlText::FindFontStyle() const { return fontStyle_.Find(); }
 
 void TVrmlText::DescribeFields(TVrmlFieldVisitor& visitor) const {
-  if (const auto* strings = string_.Find()) strings->Describe(visitor, "string");
-  if (const auto* fontStyle = fontStyle_.Find()) visitor.Node("fontStyle", *fontStyle);
-  if (Length) Length->Describe(visitor, "length");
+  DescribeList(visitor, "string", string_.Find());
+  DescribeNode(visitor, "fontStyle", fontStyle_.Find());
+  DescribeList(visitor, "length", Length.get());
   if (MaxExtent != 0) visitor.Float("maxExtent", MaxExtent, TVrmlNumberForm::Short);
 }
 

@@ -8,6 +8,7 @@
 #include "KelVrmlA/VrmlGrouping.h"
 #include "KelVrmlA/VrmlSave.h"
 #include "KelVrmlA/VrmlShape.h"
+#include "ListIndex.h"
 
 namespace KelVrmlA {
 
@@ -33,7 +34,7 @@ TKelVRMLFile& TKelVRMLFile::operator=(TKelVRMLFile&& other) noexcept {
 }
 
 TKelVrmlSFNode* TKelVRMLFile::GetNode(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size()) throw EListError(index);
+  CheckListIndex(index, nodes_.size());
   return nodes_[static_cast<std::size_t>(index)].get();
 }
 

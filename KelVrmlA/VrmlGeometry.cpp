@@ -2,25 +2,9 @@
 
 #include "KelVrmlA/VrmlCoordColorText.h"
 #include "KelVrmlA/VrmlFields.h"
+#include "OptionalFields.h"
 
 namespace KelVrmlA {
-
-namespace {
-
-// A flag whose VRML default is TRUE: written only when false.
-void DescribeFlag(TVrmlFieldVisitor& visitor, std::string_view name, bool flag) {
-  if (!flag) visitor.Bool(name, false);
-}
-
-void DescribeList(TVrmlFieldVisitor& visitor, std::string_view name, const TKelVRMLMFType* list) {
-  if (list != nullptr) list->Describe(visitor, name);
-}
-
-void DescribeNode(TVrmlFieldVisitor& visitor, std::string_view name, const TKelVrmlSFNode* node) {
-  if (node != nullptr) visitor.Node(name, *node);
-}
-
-}  // namespace
 
 TKelVRMLGeometry::TKelVRMLGeometry() {
   ValidChild = false;

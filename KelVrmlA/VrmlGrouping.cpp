@@ -3,6 +3,7 @@
 #include "KelVrmlA/VrmlBindable.h"
 #include "KelVrmlA/VrmlCoordColorText.h"
 #include "KelVrmlA/VrmlFields.h"
+#include "OptionalFields.h"
 #include "KelVrmlA/VrmlShape.h"
 
 namespace KelVrmlA {
@@ -68,7 +69,7 @@ const TKelVRMLMFString* TVrmlAnchor::FindUrl() const { return url_.Find(); }
 void TVrmlAnchor::DescribeFields(TVrmlFieldVisitor& visitor) const {
   if (url_.Find() == nullptr) return;
   TKelVRMLMFNode1::DescribeFields(visitor);
-  if (const auto* parameter = parameter_.Find()) parameter->Describe(visitor, "parameter");
+  DescribeList(visitor, "parameter", parameter_.Find());
   if (!Description.empty()) visitor.String("description", Description);
   url_.Find()->Describe(visitor, "url");
 }

@@ -2,6 +2,7 @@
 
 #include "Encoders.h"
 #include "KelVrmlA/VrmlErrors.h"
+#include "ListIndex.h"
 
 namespace KelVrmlA {
 
@@ -51,7 +52,7 @@ int TKelVrmlMFNode::Adopt(std::unique_ptr<TKelVrmlSFNode> node) {
 }
 
 TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= children_.size()) throw EListError(index);
+  CheckListIndex(index, children_.size());
   return children_[static_cast<std::size_t>(index)].get();
 }
 

@@ -4,6 +4,7 @@
 
 #include "KelVrmlA/VrmlFields.h"
 #include "KelVrmlA/VrmlGeometry.h"
+#include "OptionalFields.h"
 
 namespace KelVrmlA {
 
@@ -21,8 +22,8 @@ TKelVRMLGeometry* TVrmlShape::GetGeometry() {
 const TKelVRMLGeometry* TVrmlShape::FindGeometry() const { return geometry_.Find(); }
 
 void TVrmlShape::DescribeFields(TVrmlFieldVisitor& visitor) const {
-  if (const auto* appearance = appearance_.Find()) visitor.Node("appearance", *appearance);
-  if (const auto* geometry = geometry_.Find()) visitor.Node("geometry", *geometry);
+  DescribeNode(visitor, "appearance", appearance_.Find());
+  DescribeNode(visitor, "geometry", geometry_.Find());
 }
 
 TVrmlAppearance::TVrmlAppearance() {
@@ -42,8 +43,8 @@ TKelVRMLTexture* TVrmlAppearance::GetTexture() {
 const TKelVRMLTexture* TVrmlAppearance::FindTexture() const { return texture_.Find(); }
 
 void TVrmlAppearance::DescribeFields(TVrmlFieldVisitor& visitor) const {
-  if (const auto* material = material_.Find()) visitor.Node("material", *material);
-  if (const auto* texture = texture_.Find()) visitor.Node("texture", *texture);
+  DescribeNode(visitor, "material", material_.Find());
+  DescribeNode(visitor, "texture", texture_.Find());
 }
 
 TVrmlMaterial::TVrmlMaterial() {
@@ -82,8 +83,8 @@ void TKelVRMLTexture::DescribeFields(TVrmlFieldVisitor& visitor) const {
   // reject the whole scene at an unknown field.
   if (kind_ != TVrmlTextureKind::PixelTexture)
     visitor.Strings("url", std::span<const std::string>(&Url, 1), TVrmlStringsForm::Single);
-  if (!RepeatS) visitor.Bool("repeatS", false);
-  if (!RepeatT) visitor.Bool("repeatT", false);
+  DescribeFlag(visitor, "repeatS", RepeatS);
+  DescribeFlag(visitor, "repeatT", RepeatT);
 }
 
 }  // namespace KelVrmlA

@@ -12,6 +12,7 @@
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlFields.h"
 #include "ListAccess.h"
+#include "ListIndex.h"
 
 namespace KelVrmlA {
 
@@ -141,10 +142,6 @@ void CheckCount(int count) {
   if (count < 0) throw EKelVrmlError("Cannot make room for " + std::to_string(count) + " items");
 }
 
-void CheckIndex(int index, std::size_t count) {
-  if (index < 0 || static_cast<std::size_t>(index) >= count) throw EListError(index);
-}
-
 }  // namespace
 
 template <class Number>
@@ -153,9 +150,13 @@ TVrmlNumberArray<Number>::~TVrmlNumberArray() {
 }
 
 template <class Number>
-void TVrmlNumberArray<Number>::Grow(std::size_t more) {
+std::size_t TVrmlNumberArray<Number>::GrownCapacity(std::size_t more) const {
   if (more > SIZE_MAX / sizeof(Number) - size_) throw std::bad_alloc();
-  const std::size_t capacity = std::max({size_ + more, 2 * capacity_, std::size_t{16}});
+  return std::max({size_ + more, 2 * capacity_, std::size_t{16}});
+}
+
+template <class Number>
+void TVrmlNumberArray<Number>::Grow(std::size_t capacity) {
   if (capacity > SIZE_MAX / sizeof(Number)) throw std::bad_alloc();
   auto* grown = static_cast<Number*>(AllocateNumbers(capacity * sizeof(Number)));
   if (size_ != 0) std::memcpy(grown, data_, size_ * sizeof(Number));
@@ -167,7 +168,7 @@ void TVrmlNumberArray<Number>::Grow(std::size_t more) {
 
 template <class Number>
 void TVrmlNumberArray<Number>::Reserve(std::size_t count) {
-  if (count > capacity_ || IsBorrowed()) Grow(count > size_ ? count - size_ : 0);
+  if (count > capacity_ || IsBorrowed()) Grow(std::max(count, size_));
 }
 
 template <class Number>
@@ -220,13 +221,13 @@ int TKelVRMLMFNumbers<Number>::AddRange(std::span<const Number> values) {
 
 template <class Number>
 Number TKelVRMLMFNumbers<Number>::GetItem(int index) const {
-  CheckIndex(index, numbers_.Size());
+  CheckListIndex(index, numbers_.Size());
   return numbers_.Data()[index];
 }
 
 template <class Number>
 void TKelVRMLMFNumbers<Number>::Delete(int index) {
-  CheckIndex(index, numbers_.Size());
+  CheckListIndex(index, numbers_.Size());
   numbers_.Erase(static_cast<std::size_t>(index), 1);
 }
 
@@ -317,7 +318,7 @@ int TKelVRMLMFObjects<Item>::AppendTriples(std::span<const double> triples) {
 
 template <class Item>
 Item* TKelVRMLMFObjects<Item>::GetItem(int index) {
-  CheckIndex(index, static_cast<std::size_t>(Count()));
+  CheckListIndex(index, static_cast<std::size_t>(Count()));
   if (!objects_) {
     // From now on every item is an object of its own.
     auto objects = std::make_unique<Objects>();
@@ -337,7 +338,7 @@ Item* TKelVRMLMFObjects<Item>::GetItem(int index) {
 
 template <class Item>
 Item TKelVRMLMFObjects<Item>::ValueAt(int index) const {
-  CheckIndex(index, static_cast<std::size_t>(Count()));
+  CheckListIndex(index, static_cast<std::size_t>(Count()));
   if (objects_) return *objects_->slots[static_cast<std::size_t>(index)];
   const double* p = numbers_.Data() + 3 * static_cast<std::size_t>(index);
   return Item(p[0], p[1], p[2]);
@@ -345,7 +346,7 @@ Item TKelVRMLMFObjects<Item>::ValueAt(int index) const {
 
 template <class Item>
 void TKelVRMLMFObjects<Item>::Delete(int index) {
-  CheckIndex(index, static_cast<std::size_t>(Count()));
+  CheckListIndex(index, static_cast<std::size_t>(Count()));
   if (!objects_) return numbers_.Erase(3 * static_cast<std::size_t>(index), 3);
   auto& slots = objects_->slots;
   objects_->free.push_back(slots[static_cast<std::size_t>(index)]);
@@ -394,7 +395,7 @@ int TKelVRMLMFString::Add(const std::string& text) {
 }
 
 void TKelVRMLMFString::Delete(int index) {
-  CheckIndex(index, Strings.size());
+  CheckListIndex(index, Strings.size());
   Strings.erase(Strings.begin() + index);
 }
 

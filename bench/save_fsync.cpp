@@ -16,6 +16,7 @@
 
 #include "KelVrmlA/VrmlSave.h"
 #include "SaveFileWithoutSync.h"
+#include "ThreadSeconds.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ using KelVrmlA::TVrmlSink;
 constexpr std::size_t kPiece = 64 * 1024;
 constexpr std::size_t kPieces = 1600;  // 100 MiB
 constexpr int kRuns = 5;
-
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -46,12 +41,12 @@ void SaveOnce(const std::string& path, const std::string& piece, bool sync, Time
     for (std::size_t i = 0; i < kPieces; ++i) sink.Write(piece.data(), piece.size());
   };
   const auto wallStart = std::chrono::steady_clock::now();
-  const double cpuStart = ThreadCpuSeconds();
+  const double cpuStart = bench::ThreadSeconds();
   if (sync)
     KelVrmlA::SaveFile(path, write);
   else
     KelVrmlA::detail::SaveFileWithoutSync(path, write);
-  times.cpu.push_back(ThreadCpuSeconds() - cpuStart);
+  times.cpu.push_back(bench::ThreadSeconds() - cpuStart);
   times.wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
 }
 

@@ -14,18 +14,9 @@
 #include <cstring>
 
 #include "Surface.h"
+#include "ThreadSeconds.h"
 
 using namespace KelVrmlA;
-
-namespace {
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const bool borrow = argc == 5 && std::strcmp(argv[4], "borrow") == 0;
@@ -38,7 +29,7 @@ int main(int argc, char** argv) {
   const int n = std::atoi(argv[2]);
   bench::SurfaceArrays arrays;
   if (borrow) arrays = bench::MakeSurfaceArrays(faceSet, n);
-  const double start = ThreadSeconds();
+  const double start = bench::ThreadSeconds();
 
   KelVrmlA::TKelVRMLFile file;
   if (borrow)
@@ -46,10 +37,10 @@ int main(int argc, char** argv) {
   else
     bench::BuildSurface(file, faceSet, n);
   const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-  const double built = ThreadSeconds();
+  const double built = bench::ThreadSeconds();
   // "none" measures the model alone, for the peak memory of saving.
   if (std::strcmp(argv[3], "none") != 0) file.SaveToFile(argv[3], TVrmlWriteOptions::ForFileName(argv[3]));
-  const double saved = ThreadSeconds();
+  const double saved = bench::ThreadSeconds();
 
   std::printf("kind=%s lists=%s N=%d vertices=%zu build_cpu_s=%.4f save_cpu_s=%.4f total_cpu_s=%.4f\n", argv[1],
               borrow ? "borrow" : "copy", n, count,

@@ -16,6 +16,7 @@
 #include <time.h>
 
 #include "SurfaceArrays.h"
+#include "ThreadSeconds.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,13 +77,6 @@ SoNode* ElevationGridSurface(const bench::SurfaceArrays& s) {
   return shape;
 }
 
-// CPU time of this thread, as the library's benchmark measures it.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 int Usage() {
   std::fprintf(stderr, "usage: coin_surface_write ifs|grid N OUT.wrl   (N >= 2)\n");
   return 2;
@@ -99,12 +93,12 @@ int main(int argc, char** argv) {
 
   SoDB::init();
   const bench::SurfaceArrays arrays = bench::MakeSurfaceArrays(kind == "ifs", size);
-  const double buildStart = ThreadSeconds();
+  const double buildStart = bench::ThreadSeconds();
   SoNode* root = kind == "ifs" ? IndexedFaceSetSurface(arrays) : ElevationGridSurface(arrays);
   root->ref();
-  const double buildSeconds = ThreadSeconds() - buildStart;
+  const double buildSeconds = bench::ThreadSeconds() - buildStart;
 
-  const double writeStart = ThreadSeconds();
+  const double writeStart = bench::ThreadSeconds();
   {
     SoOutput out;
     if (!out.openFile(argv[3])) {
@@ -117,7 +111,7 @@ int main(int argc, char** argv) {
     write.apply(root);
     out.closeFile();
   }
-  const double writeSeconds = ThreadSeconds() - writeStart;
+  const double writeSeconds = bench::ThreadSeconds() - writeStart;
   root->unref();
 
   const double vertices = static_cast<double>(size) * size;

@@ -66,6 +66,14 @@ int Index(int index, int count) {
   return index;
 }
 
+// Where a Python index falls in a string list; outside it, the library's
+// index error.
+std::size_t StringAt(const TKelVRMLMFString& list, int index) {
+  const int at = Index(index, list.Count());
+  if (at < 0 || at >= list.Count()) throw EListError(at);
+  return static_cast<std::size_t>(at);
+}
+
 py::array WithDtype(py::array array, const py::object& dtype) {
   if (dtype.is_none()) return array;
   return array.attr("astype")(dtype);
@@ -142,6 +150,18 @@ void BindNumbers(PyClass& list, const char* what) {
           "dtype"_a = py::none(), "copy"_a = py::none());
 }
 
+// An item after the checks of a single value, which Python is told of.
+template <class Item>
+Item CheckedItem(const Triple& value, const char* what) {
+  Item item;
+  if constexpr (std::is_same_v<Item, TKelVRMLSFColor>) {
+    SetColor(item, value, what);
+  } else {
+    SetVec3(item, value, what);
+  }
+  return item;
+}
+
 template <class Item, class PyClass>
 void BindTriples(PyClass& list, const char* what, bool colors) {
   using List = typename PyClass::type;
@@ -150,12 +170,7 @@ void BindTriples(PyClass& list, const char* what, bool colors) {
       .def(
           "add",
           [what](List& self, double a, double b, double c) {
-            Item checked;  // the checks of a single value
-            if constexpr (std::is_same_v<Item, TKelVRMLSFColor>) {
-              SetColor(checked, {a, b, c}, what);
-            } else {
-              SetVec3(checked, {a, b, c}, what);
-            }
+            CheckedItem<Item>({a, b, c}, what);
             return self.Add(a, b, c);
           },
           colors ? py::arg("red") : py::arg("x"), colors ? py::arg("green") : py::arg("y"),
@@ -174,13 +189,7 @@ void BindTriples(PyClass& list, const char* what, bool colors) {
       .def(
           "__setitem__",
           [what](List& self, int index, const Triple& value) {
-            Item checked;
-            if constexpr (std::is_same_v<Item, TKelVRMLSFColor>) {
-              SetColor(checked, value, what);
-            } else {
-              SetVec3(checked, value, what);
-            }
-            *self.GetItem(Index(index, self.Count())) = checked;
+            *self.GetItem(Index(index, self.Count())) = CheckedItem<Item>(value, what);
           },
           "index"_a, "value"_a,
           "Changes one item. From then on the list keeps every item as an object of\n"
@@ -269,18 +278,12 @@ void BindLists(py::module_& module) {
           "Replaces the content: a str is one item, any other iterable one item each.")
       .def(
           "__getitem__",
-          [](const TKelVRMLMFString& self, int index) {
-            const int at = Index(index, self.Count());
-            if (at < 0 || at >= self.Count()) throw EListError(at);
-            return self.Strings[static_cast<std::size_t>(at)];
-          },
+          [](const TKelVRMLMFString& self, int index) { return self.Strings[StringAt(self, index)]; },
           "index"_a)
       .def(
           "__setitem__",
           [](TKelVRMLMFString& self, int index, const std::string& text) {
-            const int at = Index(index, self.Count());
-            if (at < 0 || at >= self.Count()) throw EListError(at);
-            self.Strings[static_cast<std::size_t>(at)] = text;
+            self.Strings[StringAt(self, index)] = text;
           },
           "index"_a, "text"_a)
       .def(

@@ -18,16 +18,11 @@
 #include <vector>
 
 #include "KelVrmlA/KelVrmlA.h"
+#include "ThreadSeconds.h"
 
 using namespace KelVrmlA;
 
 namespace {
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 std::vector<double> ReadNumbers(const char* path, std::size_t count) {
   std::vector<double> numbers(count);
@@ -57,7 +52,7 @@ int main(int argc, char** argv) {
   const std::vector<double> colors = colored ? ReadNumbers(argv[6], 3 * count) : std::vector<double>();
   const char* out = argv[7];
 
-  const double start = ThreadSeconds();
+  const double start = bench::ThreadSeconds();
   TKelVRMLFile file;
   TVrmlShape* shape = file.AddShape();
   shape->GetAppearance()->GetMaterial();
@@ -100,7 +95,7 @@ int main(int argc, char** argv) {
   TVrmlWriteOptions options = TVrmlWriteOptions::ForFileName(out);
   options.Precision = std::atoi(argv[8]);
   file.SaveToFile(out, options);
-  const double end = ThreadSeconds();
+  const double end = bench::ThreadSeconds();
   std::printf("kind=%s rows=%d cols=%d cpu_s=%.4f\n", argv[1], rows, cols, end - start);
   return 0;
 }

@@ -93,14 +93,14 @@ class TVrmlNumberArray {
   Number* Append(std::size_t count) {
     // A borrowed array has no capacity: it is always copied first.
     if (size_ + count > capacity_) [[unlikely]]
-      Grow(count);
+      Grow(GrownCapacity(count));
     Number* room = Own() + size_;
     size_ += count;
     return room;
   }
   // The own numbers, for changing; a borrowed array is copied first.
   Number* Own() {
-    if (IsBorrowed()) Grow(0);
+    if (IsBorrowed()) Grow(size_);
     return const_cast<Number*>(data_);
   }
   void Reserve(std::size_t count);
@@ -109,7 +109,11 @@ class TVrmlNumberArray {
   void Clear();
 
  private:
-  void Grow(std::size_t more);
+  // Room for `more` numbers past the size, growing as a vector does.
+  std::size_t GrownCapacity(std::size_t more) const;
+  // Own numbers with exactly this capacity (at least the size), the old
+  // ones copied.
+  void Grow(std::size_t capacity);
 
   // The caller's array while borrowed (capacity_ 0), else the own one.
   const Number* data_ = nullptr;

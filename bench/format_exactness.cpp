@@ -12,7 +12,7 @@
 
 #include "FormatReference.h"
 #include "KelVrmlA/KelVrmlA.h"
-#include "NumberText.h"
+#include "numbers/NumberText.h"
 
 using KelVrmlA::detail::kMaxNumberLength;
 

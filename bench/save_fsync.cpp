@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "KelVrmlA/VrmlSave.h"
-#include "SaveFileWithoutSync.h"
+#include "saving/SaveFileWithoutSync.h"
 #include "ThreadSeconds.h"
 
 namespace {

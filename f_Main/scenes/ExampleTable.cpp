@@ -7,18 +7,10 @@ namespace KelScenes {
 
 namespace {
 
-// CMakeLists.txt reads these rows for the side files: keep one row per line,
-// in this form.
+// Id, caption, builder, side file number, listing caption: the rows are
+// written by CMakeLists.txt, which makes the side files from them too.
 constexpr TExample ExampleRows[] = {
-    // Id, caption, builder, side file number, listing caption
-    {2, "3D graphic", Build3DGraphic, 1, "Delphi source"},
-    {12, "3D surface (lines)", BuildSurfaceLines, 2, "Delphi source"},
-    {32, "3D surface (triangles)", BuildSurfaceTriangles, 4, "Delphi sourse"},
-    {42, "3D surface", BuildSurfaceGrid, 5, "Delphi source"},
-    {22, "Geometrical figures", BuildGeometricalFigures, 3, "Delphi source"},
-    {101, "3D signal", BuildSample3DSignal, 0, ""},
-    {102, "Spiral 3D signal", BuildSampleSpiralSignal, 0, ""},
-    {103, "2D finite element grid", BuildSampleFiniteElementGrid, 0, ""},
+#include "ExampleRows.inc"
 };
 
 }  // namespace

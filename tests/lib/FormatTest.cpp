@@ -11,7 +11,7 @@
 
 #include "FormatReference.h"
 #include "KelVrmlA/KelVrmlA.h"
-#include "NumberText.h"
+#include "numbers/NumberText.h"
 
 using namespace KelVrmlA;
 

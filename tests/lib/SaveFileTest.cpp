@@ -24,7 +24,7 @@
 #include "test_files.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlSave.h"
-#include "SaveFiles.h"
+#include "saving/SaveFiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "KelVrmlA/KelVrmlA.h"
-#include "NumberText.h"
+#include "numbers/NumberText.h"
 
 namespace {
 

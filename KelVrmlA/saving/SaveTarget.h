@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "SaveFiles.h"
+#include "saving/SaveFiles.h"
 
 namespace KelVrmlA::detail {
 

@@ -1,6 +1,6 @@
 #include "KelVrmlA/VrmlFormat.h"
 
-#include "NumberText.h"
+#include "numbers/NumberText.h"
 
 #include <algorithm>
 #include <array>

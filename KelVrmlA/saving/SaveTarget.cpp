@@ -1,4 +1,4 @@
-#include "SaveTarget.h"
+#include "saving/SaveTarget.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>

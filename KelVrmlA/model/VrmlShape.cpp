@@ -4,7 +4,7 @@
 
 #include "KelVrmlA/VrmlFields.h"
 #include "KelVrmlA/VrmlGeometry.h"
-#include "OptionalFields.h"
+#include "model/OptionalFields.h"
 
 namespace KelVrmlA {
 

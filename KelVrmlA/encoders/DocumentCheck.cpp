@@ -8,12 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Encoders.h"
+#include "encoders/Encoders.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlValues.h"
-#include "ListAccess.h"
-#include "Names.h"
-#include "UsedName.h"
+#include "model/ListAccess.h"
+#include "encoders/Names.h"
+#include "model/UsedName.h"
 
 namespace KelVrmlA {
 

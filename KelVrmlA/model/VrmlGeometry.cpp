@@ -2,7 +2,7 @@
 
 #include "KelVrmlA/VrmlCoordColorText.h"
 #include "KelVrmlA/VrmlFields.h"
-#include "OptionalFields.h"
+#include "model/OptionalFields.h"
 
 namespace KelVrmlA {
 

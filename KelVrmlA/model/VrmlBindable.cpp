@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "KelVrmlA/VrmlFields.h"
-#include "OptionalFields.h"
+#include "model/OptionalFields.h"
 
 namespace KelVrmlA {
 

@@ -1,6 +1,6 @@
 // Choosing an encoder, and writing a checked document with it.
 
-#include "Encoders.h"
+#include "encoders/Encoders.h"
 #include "KelVrmlA/VrmlErrors.h"
 
 namespace KelVrmlA {

@@ -1,26 +1,9 @@
 #include "KelVrmlA/VrmlNode.h"
 
-#include "Encoders.h"
 #include "KelVrmlA/VrmlErrors.h"
-#include "ListIndex.h"
+#include "model/ListIndex.h"
 
 namespace KelVrmlA {
-
-std::string TKelVrmlSFNode::GetText(const TVrmlWriteOptions& options) const {
-  std::string text;
-  AppendText(text, options);
-  return text;
-}
-
-void TKelVrmlSFNode::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
-  AppendLooseText(text, options, [this](Encoder& encoder) { encoder.Walk(*this); });
-}
-
-std::string TKelVrmlSFNode::GetFieldsText(const TVrmlWriteOptions& options) const {
-  std::string text;
-  AppendLooseText(text, options, [this](Encoder& encoder) { DescribeFields(encoder); });
-  return text;
-}
 
 void TKelVrmlSFNode::SetRawText(const std::string& text) { RawText = text; }
 
@@ -58,12 +41,6 @@ TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) {
 
 const TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) const {
   return const_cast<TKelVrmlMFNode*>(this)->GetChild(index);
-}
-
-std::string TKelVrmlMFNode::GetChildrenText(const TVrmlWriteOptions& options) const {
-  std::string text;
-  AppendLooseText(text, options, [this](Encoder& encoder) { encoder.Children(*this); });
-  return text;
 }
 
 }  // namespace KelVrmlA

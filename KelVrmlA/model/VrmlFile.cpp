@@ -1,14 +1,10 @@
 #include "KelVrmlA/VrmlFile.h"
 
-#include <ostream>
-
-#include "Encoders.h"
 #include "KelVrmlA/VrmlBindable.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlGrouping.h"
-#include "KelVrmlA/VrmlSave.h"
 #include "KelVrmlA/VrmlShape.h"
-#include "ListIndex.h"
+#include "model/ListIndex.h"
 
 namespace KelVrmlA {
 
@@ -40,45 +36,6 @@ TKelVrmlSFNode* TKelVRMLFile::GetNode(int index) {
 
 const TKelVrmlSFNode* TKelVRMLFile::GetNode(int index) const {
   return const_cast<TKelVRMLFile*>(this)->GetNode(index);
-}
-
-void TKelVRMLFile::Check(const TVrmlWriteOptions& options) const { CheckDocument(nodes_, options); }
-
-namespace {
-
-void WriteChecked(RootNodes roots, TVrmlSink& sink, const TVrmlWriteOptions& options) {
-  if (!options.Gzip) return WriteCheckedDocument(roots, sink, options);
-  TVrmlGzipSink gzip(sink, options.CompressionLevel);
-  WriteCheckedDocument(roots, gzip, options);
-  gzip.Finish();
-}
-
-}  // namespace
-
-void TKelVRMLFile::Save(TVrmlSink& sink, const TVrmlWriteOptions& options) const {
-  Check(options);
-  WriteChecked(nodes_, sink, options);
-}
-
-void TKelVRMLFile::Save(std::ostream& stream, const TVrmlWriteOptions& options) const {
-  Check(options);
-  TVrmlStreamSink sink(stream);
-  WriteChecked(nodes_, sink, options);
-  sink.Flush();
-}
-
-std::string TKelVRMLFile::GetText(const TVrmlWriteOptions& options) const {
-  std::string text;
-  TVrmlStringSink sink(text);
-  Save(sink, options);
-  return text;
-}
-
-void TKelVRMLFile::SaveToFile(const std::string& path, const TVrmlWriteOptions& options) const {
-  // Checked before the file is touched: a device or pipe is opened only for
-  // a document that will be written whole.
-  Check(options);
-  SaveFile(path, [&](TVrmlSink& file) { WriteChecked(nodes_, file, options); });
 }
 
 template <class Node>

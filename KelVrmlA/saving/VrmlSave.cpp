@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "SaveFileWithoutSync.h"
-#include "SaveFiles.h"
-#include "SaveTarget.h"
+#include "saving/SaveFileWithoutSync.h"
+#include "saving/SaveFiles.h"
+#include "saving/SaveTarget.h"
 
 namespace KelVrmlA {
 

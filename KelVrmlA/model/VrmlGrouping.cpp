@@ -3,7 +3,7 @@
 #include "KelVrmlA/VrmlBindable.h"
 #include "KelVrmlA/VrmlCoordColorText.h"
 #include "KelVrmlA/VrmlFields.h"
-#include "OptionalFields.h"
+#include "model/OptionalFields.h"
 #include "KelVrmlA/VrmlShape.h"
 
 namespace KelVrmlA {

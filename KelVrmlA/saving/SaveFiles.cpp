@@ -1,4 +1,4 @@
-#include "SaveFiles.h"
+#include "saving/SaveFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "Names.h"
+#include "encoders/Names.h"
 
 #include <algorithm>
 #include <cstdint>

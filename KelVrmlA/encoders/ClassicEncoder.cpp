@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "TextEncoder.h"
+#include "encoders/TextEncoder.h"
 
 namespace KelVrmlA {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "KelVrmlA/VrmlErrors.h"
-#include "TextEncoder.h"
-#include "UsedName.h"
+#include "encoders/TextEncoder.h"
+#include "model/UsedName.h"
 
 namespace KelVrmlA {
 

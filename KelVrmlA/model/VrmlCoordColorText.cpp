@@ -4,7 +4,7 @@
 #include <span>
 
 #include "KelVrmlA/VrmlFields.h"
-#include "OptionalFields.h"
+#include "model/OptionalFields.h"
 
 namespace KelVrmlA {
 

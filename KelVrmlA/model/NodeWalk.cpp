@@ -1,4 +1,4 @@
-#include "NodeWalk.h"
+#include "model/NodeWalk.h"
 
 namespace KelVrmlA {
 

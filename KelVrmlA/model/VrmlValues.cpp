@@ -8,11 +8,10 @@
 #include <cstring>
 #include <new>
 
-#include "Encoders.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlFields.h"
-#include "ListAccess.h"
-#include "ListIndex.h"
+#include "model/ListAccess.h"
+#include "model/ListIndex.h"
 
 namespace KelVrmlA {
 
@@ -23,22 +22,6 @@ void TKelVrmlSFVec3F::SetValue(double x, double y, double z) {
   X = x;
   Y = y;
   Z = z;
-}
-
-std::string TKelVrmlSFVec3F::GetText(const TVrmlWriteOptions& options) const {
-  std::string text;
-  AppendText(text, options);
-  return text;
-}
-
-void TKelVrmlSFVec3F::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
-  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { v.Vec3({}, *this, TVrmlNumberForm::Short); });
-}
-
-std::string TKelVrmlSFVec3F::GetPlainText(const TVrmlWriteOptions& options) const {
-  std::string text;
-  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { v.Vec3({}, *this, TVrmlNumberForm::Plain); });
-  return text;
 }
 
 namespace {
@@ -67,16 +50,6 @@ void TKelVRMLSFRotation::SetZ(double value) {
   if (Within(value, -1, 1)) z_ = value;
 }
 
-std::string TKelVRMLSFRotation::GetText(const TVrmlWriteOptions& options) const {
-  std::string text;
-  AppendText(text, options);
-  return text;
-}
-
-void TKelVRMLSFRotation::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
-  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { v.Rotation({}, *this); });
-}
-
 TKelVRMLSFColor::TKelVRMLSFColor(double red, double green, double blue) {
   SetValue(red, green, blue);
 }
@@ -103,16 +76,6 @@ bool SameComponent(double mine, double given) { return std::isnan(given) || mine
 
 bool TKelVRMLSFColor::Equals(double red, double green, double blue) const {
   return SameComponent(red_, red) && SameComponent(green_, green) && SameComponent(blue_, blue);
-}
-
-std::string TKelVRMLSFColor::GetText(const TVrmlWriteOptions& options) const {
-  std::string text;
-  AppendText(text, options);
-  return text;
-}
-
-void TKelVRMLSFColor::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
-  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { v.Color({}, *this); });
 }
 
 // ---------------------------------------------------------------------------
@@ -201,16 +164,6 @@ template class TVrmlNumberArray<std::int32_t>;
 
 // ---------------------------------------------------------------------------
 // Lists
-
-std::string TKelVRMLMFType::GetText(const TVrmlWriteOptions& options) const {
-  std::string text;
-  AppendText(text, options);
-  return text;
-}
-
-void TKelVRMLMFType::AppendText(std::string& text, const TVrmlWriteOptions& options) const {
-  AppendValueText(text, options, [this](TVrmlFieldVisitor& v) { Describe(v, {}); });
-}
 
 template <class Number>
 int TKelVRMLMFNumbers<Number>::AddRange(std::span<const Number> values) {

@@ -9,8 +9,8 @@
 
 #include "KelVrmlA/VrmlOptions.h"
 #include "KelVrmlA/VrmlSink.h"
-#include "NodeWalk.h"
-#include "TextOutput.h"
+#include "model/NodeWalk.h"
+#include "encoders/TextOutput.h"
 
 namespace KelVrmlA {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "KelVrmlA/VrmlSink.h"
-#include "NumberText.h"
+#include "numbers/NumberText.h"
 
 namespace KelVrmlA {
 

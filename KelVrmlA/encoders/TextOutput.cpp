@@ -1,4 +1,4 @@
-#include "TextOutput.h"
+#include "encoders/TextOutput.h"
 
 #include <algorithm>
 

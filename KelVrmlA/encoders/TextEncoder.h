@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "Encoders.h"
+#include "encoders/Encoders.h"
 #include "KelVrmlA/VrmlValues.h"
-#include "ListAccess.h"
+#include "model/ListAccess.h"
 
 namespace KelVrmlA {
 

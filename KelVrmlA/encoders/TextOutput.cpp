@@ -17,7 +17,7 @@ TextOutput::TextOutput(TVrmlSink& sink, bool document, char separator, int preci
       buffer_(new char[capacity]),
       capacity_(capacity),
       separator_(separator),
-      precision_(std::clamp(precision, 1, 17)),
+      precision_(detail::ClampPrecision(precision)),
       document_(document) {}
 
 TextOutput TextOutput::Document(TVrmlSink& sink, int precision) {

@@ -440,6 +440,32 @@ char* LayoutLongDigits(char* p, std::uint64_t n, int e, char separator, int prec
   return p + (count > e ? count + 1 : e);
 }
 
+// The fewest significant digits that a reader storing floats (as VRML, X3D
+// and glTF readers do) reads back as the same float; sets `precision` to
+// their count. A magnitude beyond float range keeps nine digits of the double.
+Rounded RoundToShortestFloat(double magnitude, int& precision) {
+  const auto single = static_cast<float>(magnitude);
+  if (!std::isfinite(single) || single == 0) {
+    precision = single == 0 ? 1 : 9;
+    return single == 0 ? Rounded{0, 1} : RoundExact(magnitude, precision);
+  }
+  char text[32];
+  const char* const end = std::to_chars(text, text + sizeof text, single, std::chars_format::scientific).ptr;
+  // "d.ddde+XX" or "de+XX"
+  std::uint64_t digits = 0;
+  int count = 0;
+  const char* p = text;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p == '.') continue;
+    digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    ++count;
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+  precision = count;
+  return Rounded{digits, exponent + 1};
+}
+
 // The plain form, or the short form when shortForm is set: the short form
 // drops the zero of a text that begins with "0." (a literal full stop, so
 // under another separator the zero stays; a negative value keeps it).
@@ -447,8 +473,13 @@ std::size_t WriteNumber(char* const text, double value, char separator, int prec
                         bool shortForm) {
   const double magnitude = std::fabs(value);
   Rounded rounded;
-  const bool fast =
-      precision <= 13 ? RoundFast(magnitude, precision, rounded) : RoundWide(magnitude, precision, rounded);
+  bool fast;
+  if (precision == 0) [[unlikely]] {
+    fast = magnitude != 0 && std::isfinite(magnitude);
+    if (fast) rounded = RoundToShortestFloat(magnitude, precision);
+  } else {
+    fast = precision <= 13 ? RoundFast(magnitude, precision, rounded) : RoundWide(magnitude, precision, rounded);
+  }
   if (!fast) [[unlikely]] {
     if (value == 0) {
       text[0] = '0';
@@ -557,12 +588,12 @@ std::size_t WriteInt(char* const text, std::int32_t value) {
 
 std::string FormatPlain(double value, int precision) {
   char text[detail::kMaxNumberLength];
-  return {text, detail::WritePlain(text, value, DecimalSeparator, std::clamp(precision, 1, 17))};
+  return {text, detail::WritePlain(text, value, DecimalSeparator, detail::ClampPrecision(precision))};
 }
 
 std::string FloatToVrml(double value, int precision) {
   char text[detail::kMaxNumberLength];
-  return {text, detail::WriteShort(text, value, DecimalSeparator, std::clamp(precision, 1, 17))};
+  return {text, detail::WriteShort(text, value, DecimalSeparator, detail::ClampPrecision(precision))};
 }
 
 std::string WithCrLf(std::string_view text) {

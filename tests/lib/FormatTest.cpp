@@ -74,7 +74,7 @@ TEST_F(Format, PrecisionSetsTheSignificantDigits) {
       {6, 150, "150"},          {6, 151, "151"},           {6, 3.14159265, "3.14159"},
       {6, 0.785398163, "0.785398"}, {6, 1234567, "1.23457E6"}, {6, 999999.5, "1E6"},
       {6, 0.0001234565, "0.000123457"}, {6, 0.00001, "1E-5"}, {3, 0.1255, "0.126"},
-      {1, 0.25, "0.3"},         {1, 15, "2E1"},            {0, 15, "2E1"},  // below 1 counts as 1
+      {1, 0.25, "0.3"},         {1, 15, "2E1"},            {-1, 15, "2E1"},  // below 1 counts as 1
       {17, 0.1, "0.10000000000000001"}, {40, 0.1, "0.10000000000000001"},  // above 17 as 17
   };
   for (const Case& c : cases) {
@@ -167,3 +167,45 @@ TEST_F(Format, AgreesWithTheExactReferenceAtPowersOfTenAndExtremes) {
 }
 
 }  // namespace
+
+// The float-exact precision: the fewest digits that read back as the float
+// a reader stores, in the library's number forms.
+TEST_F(Format, Float32ExactWritesTheShortestTextOfTheFloat) {
+  const Worked cases[] = {
+      {0.1, "0.1", ".1"},
+      {1000.5, "1000.5", "1000.5"},
+      {1000, "1E3", "1E3"},
+      {1.0 / 3, "0.33333334", ".33333334"},
+      {16777217, "16777216", "16777216"},  // the float it is stored as
+      {-2.5e-7, "-2.5E-7", "-2.5E-7"},
+      {0, "0", "0"},
+      {1e-50, "0", "0"},  // no float is nearer than zero
+  };
+  for (const Worked& w : cases) {
+    EXPECT_EQ(FormatPlain(w.value, TVrmlWriteOptions::kFloat32Exact), w.plain) << w.value;
+    EXPECT_EQ(FloatToVrml(w.value, TVrmlWriteOptions::kFloat32Exact), w.shortForm) << w.value;
+  }
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  for (int i = 0; i < 100000; ++i) {
+    const double value = std::ldexp(mantissa(random), exponent(random));
+    const std::string text = FormatPlain(value, TVrmlWriteOptions::kFloat32Exact);
+    float back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    ASSERT_EQ(back, static_cast<float>(value)) << text;
+    // As many significant digits as the shortest text of that float.
+    char shortest[32];
+    const char* const end =
+        std::to_chars(shortest, shortest + sizeof shortest, static_cast<float>(value), std::chars_format::scientific).ptr;
+    auto digits = [](std::string_view t) {
+      t = t.substr(0, t.find_first_of("eE"));
+      std::string d;
+      for (char c : t)
+        if (c >= '0' && c <= '9') d += c;
+      d.erase(0, d.find_first_not_of('0'));
+      return d.size();
+    };
+    ASSERT_EQ(digits(text), digits(std::string_view(shortest, static_cast<std::size_t>(end - shortest)))) << text;
+  }
+}

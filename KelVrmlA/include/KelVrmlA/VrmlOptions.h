@@ -31,7 +31,12 @@ struct TVrmlWriteOptions {
   // Separator of the decimals in the texts of single nodes and values. A
   // document always writes '.'.
   char DecimalSeparator;
-  // Significant digits of numbers (1 to 17; outside counts as the bound).
+  // Precision's value for the fewest digits that read back as the same
+  // float: what VRML, X3D and glTF readers store, so nothing they keep is
+  // lost.
+  static constexpr int kFloat32Exact = 0;
+  // Significant digits of numbers: 1 to 17 (below 1 counts as 1, above 17
+  // as 17), or kFloat32Exact.
   int Precision = 2;
   // 0: the compact text (LineBreak between items). Above 0: one field or
   // node per line, each level indented by this many blanks, lines ended by

@@ -513,7 +513,7 @@ void TForm2::SaveAsClick()
   const QTreeWidgetItem* node = TreeView1->currentItem();
   if (!node || !ShowsScene()) return;
   QStringList filters;
-  for (const TSaveForm& form : SaveForms()) filters << form.Filter;
+  for (const TSaveForm& form : SaveForms()) filters << QString::fromStdString(form.Filter);
   QFileDialog dialog(this, "Save As");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(filters);

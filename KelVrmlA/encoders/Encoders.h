@@ -1,6 +1,7 @@
 #pragma once
-// The encodings, each a walk over the model's field descriptions, and the
-// check a document passes before its first byte is written.
+// The text encodings, each a walk over the model's field descriptions: their
+// document writers for the table of formats, and the texts of single nodes
+// and values.
 
 #include <memory>
 #include <span>
@@ -9,17 +10,16 @@
 
 #include "KelVrmlA/VrmlOptions.h"
 #include "KelVrmlA/VrmlSink.h"
-#include "model/NodeWalk.h"
 #include "encoders/TextOutput.h"
+#include "formats/DocumentWriter.h"
+#include "model/NodeWalk.h"
 
 namespace KelVrmlA {
-
-using RootNodes = std::span<const std::unique_ptr<TKelVrmlSFNode>>;
 
 class Encoder : public NodeWalk {
  public:
   // The encoder of options.Encoding writing into `out`; an encoding outside
-  // the enum throws EKelVrmlError.
+  // the table, or one without texts of single nodes, throws EKelVrmlError.
   static std::unique_ptr<Encoder> Make(TextOutput& out, const TVrmlWriteOptions& options);
 
   // Field items are written without their names: the text of a value alone.
@@ -34,15 +34,10 @@ class Encoder : public NodeWalk {
   bool valuesOnly_ = false;
 };
 
-// Throws EKelVrmlError for a value outside TVrmlEncoding.
-void CheckEncoding(TVrmlEncoding encoding);
 std::unique_ptr<Encoder> MakeClassicEncoder(TextOutput& out, const TVrmlWriteOptions& options);
 std::unique_ptr<Encoder> MakeXmlEncoder(TextOutput& out, const TVrmlWriteOptions& options);
-
-// Throws what writing the document with these options would refuse.
-void CheckDocument(RootNodes roots, const TVrmlWriteOptions& options);
-// Writes a document that CheckDocument has passed.
-void WriteCheckedDocument(RootNodes roots, TVrmlSink& sink, const TVrmlWriteOptions& options);
+std::unique_ptr<DocumentWriter> MakeClassicDocumentWriter(const TVrmlWriteOptions& options);
+std::unique_ptr<DocumentWriter> MakeXmlDocumentWriter(const TVrmlWriteOptions& options);
 
 // Appends the text of what `describe` tells a visitor, outside a document.
 template <class Describe>

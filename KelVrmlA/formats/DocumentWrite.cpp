@@ -6,32 +6,42 @@
 #include "KelVrmlA/VrmlFile.h"
 #include "KelVrmlA/VrmlSave.h"
 #include "KelVrmlA/VrmlSink.h"
-#include "encoders/Encoders.h"
+#include "formats/DocumentWriter.h"
 
 namespace KelVrmlA {
 
-void TKelVRMLFile::Check(const TVrmlWriteOptions& options) const { CheckDocument(nodes_, options); }
-
 namespace {
 
-void WriteChecked(RootNodes roots, TVrmlSink& sink, const TVrmlWriteOptions& options) {
-  if (!options.Gzip) return WriteCheckedDocument(roots, sink, options);
+// The writer of the document's format, once every check has passed: a
+// refused document leaves nothing in any sink.
+std::unique_ptr<DocumentWriter> CheckedWriter(RootNodes roots, const TVrmlWriteOptions& options) {
+  const TVrmlFormat& format = VrmlFormatOf(options.Encoding);
+  CheckDocument(roots, format, options);
+  std::unique_ptr<DocumentWriter> writer = FormatWritersOf(options.Encoding).makeDocumentWriter(options);
+  writer->Check(roots);
+  return writer;
+}
+
+void WriteChecked(const DocumentWriter& writer, RootNodes roots, TVrmlSink& sink, const TVrmlWriteOptions& options) {
+  if (!options.Gzip) return writer.Write(roots, sink);
   TVrmlGzipSink gzip(sink, options.CompressionLevel);
-  WriteCheckedDocument(roots, gzip, options);
+  writer.Write(roots, gzip);
   gzip.Finish();
 }
 
 }  // namespace
 
+void TKelVRMLFile::Check(const TVrmlWriteOptions& options) const { CheckedWriter(nodes_, options); }
+
 void TKelVRMLFile::Save(TVrmlSink& sink, const TVrmlWriteOptions& options) const {
-  Check(options);
-  WriteChecked(nodes_, sink, options);
+  const auto writer = CheckedWriter(nodes_, options);
+  WriteChecked(*writer, nodes_, sink, options);
 }
 
 void TKelVRMLFile::Save(std::ostream& stream, const TVrmlWriteOptions& options) const {
-  Check(options);
+  const auto writer = CheckedWriter(nodes_, options);
   TVrmlStreamSink sink(stream);
-  WriteChecked(nodes_, sink, options);
+  WriteChecked(*writer, nodes_, sink, options);
   sink.Flush();
 }
 
@@ -45,8 +55,8 @@ std::string TKelVRMLFile::GetText(const TVrmlWriteOptions& options) const {
 void TKelVRMLFile::SaveToFile(const std::string& path, const TVrmlWriteOptions& options) const {
   // Checked before the file is touched: a device or pipe is opened only for
   // a document that will be written whole.
-  Check(options);
-  SaveFile(path, [&](TVrmlSink& file) { WriteChecked(nodes_, file, options); });
+  const auto writer = CheckedWriter(nodes_, options);
+  SaveFile(path, [&](TVrmlSink& file) { WriteChecked(*writer, nodes_, file, options); });
 }
 
 }  // namespace KelVrmlA

@@ -1,6 +1,6 @@
 #pragma once
 // How the node families describe fields that may be missing or hold their
-// default: nothing is told of them.
+// default (nothing is told of them), and read them with their defaults.
 
 #include <string_view>
 
@@ -21,6 +21,12 @@ inline void DescribeList(TVrmlFieldVisitor& visitor, std::string_view name, cons
 
 inline void DescribeNode(TVrmlFieldVisitor& visitor, std::string_view name, const TKelVrmlSFNode* node) {
   if (node != nullptr) visitor.Node(name, *node);
+}
+
+// A field's value as readers take it: its default where it is missing.
+template <class Value>
+Value ValueOr(const Value* value, Value fallback) {
+  return value != nullptr ? *value : fallback;
 }
 
 }  // namespace KelVrmlA

@@ -20,6 +20,11 @@ TKelVrmlSFVec3F* TVrmlViewpoint::GetPosition() {
 }
 const TKelVrmlSFVec3F* TVrmlViewpoint::FindPosition() const { return position_.Find(); }
 
+TKelVrmlSFVec3F TVrmlViewpoint::PositionValue() const { return ValueOr(position_.Find(), TKelVrmlSFVec3F(0, 0, 10)); }
+TKelVRMLSFRotation TVrmlViewpoint::OrientationValue() const {
+  return ValueOr(orientation_.Find(), TKelVRMLSFRotation(0, 0, 1, 0));
+}
+
 void TVrmlViewpoint::DescribeFields(TVrmlFieldVisitor& visitor) const {
   DescribeFlag(visitor, "jump", Jump);
   if (!(std::fabs(FieldOfView - 0.785398) < 0.000001))

@@ -73,6 +73,7 @@ TKelVrmlSFVec3F* TKelVRMLGeometry::GetSize() {
   return size_.Get();
 }
 const TKelVrmlSFVec3F* TKelVRMLGeometry::FindSize() const { return size_.Find(); }
+TKelVrmlSFVec3F TKelVRMLGeometry::SizeValue() const { return ValueOr(size_.Find(), TKelVrmlSFVec3F(2, 2, 2)); }
 
 TVRMLColor* TKelVRMLGeometry::GetColor() {
   return color_.Get();

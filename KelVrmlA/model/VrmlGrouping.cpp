@@ -42,6 +42,16 @@ TKelVrmlSFVec3F* TVrmlTransform::GetTranslation() {
 }
 const TKelVrmlSFVec3F* TVrmlTransform::FindTranslation() const { return translation_.Find(); }
 
+TKelVrmlSFVec3F TVrmlTransform::TranslationValue() const { return ValueOr(translation_.Find(), TKelVrmlSFVec3F()); }
+TKelVRMLSFRotation TVrmlTransform::RotationValue() const {
+  return ValueOr(rotation_.Find(), TKelVRMLSFRotation(0, 0, 1, 0));
+}
+TKelVrmlSFVec3F TVrmlTransform::ScaleValue() const { return ValueOr(scale_.Find(), TKelVrmlSFVec3F(1, 1, 1)); }
+TKelVrmlSFVec3F TVrmlTransform::CenterValue() const { return ValueOr(Center.get(), TKelVrmlSFVec3F()); }
+TKelVRMLSFRotation TVrmlTransform::ScaleOrientationValue() const {
+  return ValueOr(ScaleOrientation.get(), TKelVRMLSFRotation(0, 0, 1, 0));
+}
+
 // Values are written once they exist, whatever they hold.
 void TVrmlTransform::DescribeFields(TVrmlFieldVisitor& visitor) const {
   using enum TVrmlNumberForm;

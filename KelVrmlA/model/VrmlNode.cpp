@@ -2,12 +2,15 @@
 
 #include "KelVrmlA/VrmlErrors.h"
 #include "model/ListIndex.h"
+#include "model/UsedName.h"
 
 namespace KelVrmlA {
 
 void TKelVrmlSFNode::SetRawText(const std::string& text) { RawText = text; }
 
 void TKelVrmlSFNode::SetNodeType(const std::string& keyword) { NodeType = keyword; }
+
+std::string_view TKelVrmlSFNode::UsedName() const { return KelVrmlA::UsedName(RawText); }
 
 void TKelVrmlSFNode::DescribeFields(TVrmlFieldVisitor&) const {}
 

@@ -30,12 +30,19 @@ void PrintUsage() {
       "usage: %s ID [-o FILE]\n"
       "       %s --list\n"
       "Writes a scene as VRML 2.0 text to standard output, or to FILE in the form\n"
-      "its name asks for: .wrl (VRML 2.0), .x3dv (X3D classic), .x3d (X3D XML),\n"
-      "each optionally gzipped (.wrl.gz or .wrz, .x3dv.gz or .x3dvz, .x3d.gz or\n"
-      ".x3dz). --list prints the IDs.\n"
-      "\n"
-      "  ID   scene\n",
+      "its name asks for:\n",
       Program, Program);
+  for (const KelVrmlA::TVrmlFormat& format : KelVrmlA::VrmlFormats()) {
+    std::string endings;
+    for (std::string_view suffix : format.Suffixes) endings.append(endings.empty() ? "" : " ").append(suffix);
+    if (!format.GzipSuffixes.empty()) endings.append(", gzipped");
+    for (std::string_view suffix : format.GzipSuffixes) endings.append(" ").append(suffix);
+    std::printf("  %-22.*s %s\n", static_cast<int>(format.Title.size()), format.Title.data(), endings.c_str());
+  }
+  std::printf(
+      "--list prints the IDs.\n"
+      "\n"
+      "  ID   scene\n");
   for (const KelScenes::TExample& example : KelScenes::Examples())
     std::printf("  %-4d %s%s\n", example.Id, example.Caption, example.IsSample() ? " (sample)" : "");
 }

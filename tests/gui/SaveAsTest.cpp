@@ -36,13 +36,12 @@ TEST(SaveForms, TheNameDecidesElseTheFiltersSuffixIsAdded)
   };
   for (const Case& c : cases) EXPECT_EQ(PathForForm(c.Chosen, c.Form), c.Saved) << c.Chosen << " " << c.Form;
   // The library reads each filter's form back from the name.
-  ASSERT_EQ(SaveForms().size(), 6u);
-  const KelVrmlA::TVrmlEncoding encodings[] = {KelVrmlA::TVrmlEncoding::Vrml2, KelVrmlA::TVrmlEncoding::X3dClassic,
-                                               KelVrmlA::TVrmlEncoding::X3dXml};
-  for (int form = 0; form < 6; ++form) {
+  ASSERT_GE(SaveForms().size(), 6u);
+  EXPECT_EQ(SaveForms()[5].Filter, "X3D XML encoding, gzipped (*.x3d.gz *.x3dz)");
+  for (int form = 0; form < static_cast<int>(SaveForms().size()); ++form) {
     const auto options = KelVrmlA::TVrmlWriteOptions::ForFileName(PathForForm("scene", form));
-    EXPECT_EQ(options.Encoding, encodings[form / 2]) << SaveForms()[form].Filter;
-    EXPECT_EQ(options.Gzip, form % 2 == 1) << SaveForms()[form].Filter;
+    EXPECT_EQ(options.Encoding, SaveForms()[form].Encoding) << SaveForms()[form].Filter;
+    EXPECT_EQ(options.Gzip, SaveForms()[form].Gzip) << SaveForms()[form].Filter;
   }
 }
 

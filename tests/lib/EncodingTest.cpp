@@ -221,6 +221,30 @@ TEST(Encodings, FileNamesChooseEncodingAndCompression) {
   }
 }
 
+// Every row of the table of formats is reachable by its key, its title and
+// each of its file endings, and says what its writer refuses.
+TEST(Encodings, TheTableOfFormatsAnswersForEveryRow) {
+  for (const TVrmlFormat& format : VrmlFormats()) {
+    SCOPED_TRACE(std::string(format.Title));
+    EXPECT_EQ(&VrmlFormatOf(format.Encoding), &format);
+    EXPECT_EQ(FindVrmlFormat(format.Key), &format);
+    std::string upper(format.Title);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(FindVrmlFormat(upper), &format);
+    ASSERT_FALSE(format.Suffixes.empty());
+    for (const auto& [suffixes, gzip] : {std::pair{format.Suffixes, false}, std::pair{format.GzipSuffixes, true}}) {
+      for (std::string_view suffix : suffixes) {
+        const TVrmlFileForm form = VrmlFileFormOf("dir.x3d/scene" + std::string(suffix));
+        EXPECT_EQ(form.Format, &format) << suffix;
+        EXPECT_EQ(form.Gzip, gzip) << suffix;
+      }
+    }
+  }
+  EXPECT_EQ(FindVrmlFormat("vrml"), nullptr);
+  EXPECT_EQ(VrmlFileFormOf("scene.txt").Format, nullptr);
+  EXPECT_THROW(VrmlFormatOf(static_cast<TVrmlEncoding>(200)), EKelVrmlError);
+}
+
 TEST(Encodings, XmlRefusesRawTextsItCannotExpress) {
   struct Case {
     const char* raw;

@@ -7,6 +7,7 @@
 #include "KelVrmlA/VrmlFields.h"
 #include "KelVrmlA/VrmlFile.h"
 #include "KelVrmlA/VrmlFormat.h"
+#include "KelVrmlA/VrmlFormats.h"
 #include "KelVrmlA/VrmlGeometry.h"
 #include "KelVrmlA/VrmlGrouping.h"
 #include "KelVrmlA/VrmlNode.h"

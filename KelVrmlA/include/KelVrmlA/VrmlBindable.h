@@ -11,6 +11,7 @@ namespace KelVrmlA {
 
 class TVrmlViewpoint : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Viewpoint; }
   TVrmlViewpoint();
   ~TVrmlViewpoint() override;
   TKelVRMLSFRotation* GetOrientation();  // axis 0 0 1, angle 0 at first
@@ -18,6 +19,11 @@ class TVrmlViewpoint : public TKelVrmlSFNode {
   TKelVrmlSFVec3F* GetPosition();        // 0 0 10 at first
   const TKelVrmlSFVec3F* FindPosition() const;
   void DescribeFields(TVrmlFieldVisitor& visitor) const override;
+
+  // The values as readers take them: the field's, or its VRML default
+  // where the field is missing.
+  TKelVrmlSFVec3F PositionValue() const;
+  TKelVRMLSFRotation OrientationValue() const;
 
   bool Jump = true;
   // Radians; not written within a millionth of the initial 0.785398.
@@ -31,6 +37,7 @@ class TVrmlViewpoint : public TKelVrmlSFNode {
 
 class TVrmlBackground : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Background; }
   TVrmlBackground();
   ~TVrmlBackground() override;
   // Created empty on the first call.

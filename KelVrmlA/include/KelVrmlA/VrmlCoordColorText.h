@@ -13,6 +13,7 @@ namespace KelVrmlA {
 
 class TVrmlCoordinate : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Coordinate; }
   TVrmlCoordinate();
   // Created empty on the first call.
   TKelVrmlMFVec3F* GetPoint();
@@ -26,6 +27,7 @@ class TVrmlCoordinate : public TKelVrmlSFNode {
 
 class TVRMLColor : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Color; }
   TVRMLColor();
   // Created empty on the first call.
   TKelVRMLMFColor* GetColor();
@@ -49,6 +51,7 @@ constexpr std::uint8_t Typewriter = 4;
 
 class TVRMLFontStyle : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::FontStyle; }
   TVRMLFontStyle();
   void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
@@ -68,6 +71,7 @@ class TVRMLFontStyle : public TKelVrmlSFNode {
 
 class TVrmlText : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Text; }
   TVrmlText();
   ~TVrmlText() override;
   // Each created on the first call.

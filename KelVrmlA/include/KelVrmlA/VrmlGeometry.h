@@ -30,6 +30,7 @@ enum class TVrmlGeometryKind : std::uint8_t {
 // the defaults set by SetKind and the fields that are written.
 class TKelVRMLGeometry : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Geometry; }
   TKelVRMLGeometry();
   ~TKelVRMLGeometry() override;
 
@@ -42,6 +43,8 @@ class TKelVRMLGeometry : public TKelVrmlSFNode {
   // if it is missing).
   TKelVrmlSFVec3F* GetSize();
   const TKelVrmlSFVec3F* FindSize() const;
+  // A Box's size as readers take it: 2 2 2 where it is missing.
+  TKelVrmlSFVec3F SizeValue() const;
   TVRMLColor* GetColor();
   const TVRMLColor* FindColor() const;
   TVrmlCoordinate* GetCoord();

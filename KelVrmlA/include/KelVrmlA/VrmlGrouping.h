@@ -38,12 +38,14 @@ class TKelVRMLMFNode1 : public TKelVrmlMFNode {
 
 class TVrmlGroup : public TKelVRMLMFNode1 {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Group; }
   TVrmlGroup();
 };
 
 // Values exist only once asked for, and then are always written.
 class TVrmlTransform : public TKelVRMLMFNode1 {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Transform; }
   TVrmlTransform();
   ~TVrmlTransform() override;
   TKelVRMLSFRotation* GetRotation();  // axis 0 0 1, angle 0 at first
@@ -58,6 +60,14 @@ class TVrmlTransform : public TKelVRMLMFNode1 {
   std::unique_ptr<TKelVrmlSFVec3F> Center;
   std::unique_ptr<TKelVRMLSFRotation> ScaleOrientation;
 
+  // The values as readers take them: the field's, or its VRML default
+  // where the field is missing.
+  TKelVrmlSFVec3F TranslationValue() const;
+  TKelVRMLSFRotation RotationValue() const;
+  TKelVrmlSFVec3F ScaleValue() const;
+  TKelVrmlSFVec3F CenterValue() const;
+  TKelVRMLSFRotation ScaleOrientationValue() const;
+
  private:
   OnDemand<TKelVrmlSFVec3F> scale_;
   OnDemand<TKelVrmlSFVec3F> translation_;
@@ -67,6 +77,7 @@ class TVrmlTransform : public TKelVRMLMFNode1 {
 // Writes no fields at all until GetUrl has been called.
 class TVrmlAnchor : public TKelVRMLMFNode1 {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Anchor; }
   TVrmlAnchor();
   ~TVrmlAnchor() override;
   TKelVRMLMFString* GetParameter();

@@ -1,8 +1,10 @@
 #pragma once
 // Node base classes: what every node shares, and the owned children list.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KelVrmlA/VrmlOptions.h"
@@ -29,6 +31,27 @@ class OnDemand {
 };
 
 class TKelVrmlMFNode;
+
+// What a node is, for writers that treat each kind of node in its own way.
+// Custom: a node of the base classes, given its keyword and fields by a
+// caller (or its raw text).
+enum class TVrmlNodeKind : std::uint8_t {
+  Custom,
+  Shape,
+  Appearance,
+  Material,
+  Texture,
+  Geometry,
+  Coordinate,
+  Color,
+  FontStyle,
+  Text,
+  Group,
+  Transform,
+  Anchor,
+  Viewpoint,
+  Background,
+};
 
 class TKelVrmlSFNode {
  public:
@@ -63,6 +86,10 @@ class TKelVrmlSFNode {
 
   // The node as a grouping node, or nullptr.
   virtual const TKelVrmlMFNode* AsGroup() const { return nullptr; }
+  virtual TVrmlNodeKind NodeKind() const { return TVrmlNodeKind::Custom; }
+  // The name a raw text "USE name" refers to (the node before it in the
+  // document with that DefName); empty for any other node.
+  std::string_view UsedName() const;
 };
 
 class TKelVrmlMFNode : public TKelVrmlSFNode {

@@ -19,9 +19,10 @@ enum class TVrmlEncoding : std::uint8_t {
 // nothing global after it has started.
 struct TVrmlWriteOptions {
   TVrmlWriteOptions();
-  // Options for a file whose name asks for an encoding and compression:
+  // Options for a file whose name asks for a format and compression by its
+  // ending, in any case (the table of formats, VrmlFormats(), lists them:
   // .wrl, .x3dv, .x3d, each optionally followed by .gz, and .wrz, .x3dvz,
-  // .x3dz; any other name gives VRML 2.0.
+  // .x3dz); any other name gives VRML 2.0.
   static TVrmlWriteOptions ForFileName(std::string_view path);
 
   // Written in front of every field item, children field and closing brace;

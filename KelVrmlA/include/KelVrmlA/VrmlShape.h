@@ -17,6 +17,7 @@ class TKelVRMLTexture;
 
 class TVrmlShape : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Shape; }
   TVrmlShape();
   ~TVrmlShape() override;
   // Created on the first call, the same object afterwards.
@@ -34,6 +35,7 @@ class TVrmlShape : public TKelVrmlSFNode {
 
 class TVrmlAppearance : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Appearance; }
   TVrmlAppearance();
   ~TVrmlAppearance() override;
   TVrmlMaterial* GetMaterial();
@@ -51,6 +53,7 @@ class TVrmlAppearance : public TKelVrmlSFNode {
 // Fields are written only where they differ from the VRML defaults.
 class TVrmlMaterial : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Material; }
   TVrmlMaterial();
   void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
@@ -66,6 +69,7 @@ enum class TVrmlTextureKind : std::uint8_t { ImageTexture, MovieTexture, PixelTe
 
 class TKelVRMLTexture : public TKelVrmlSFNode {
  public:
+  TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Texture; }
   TKelVRMLTexture();
   // Chooses the node keyword; the fields are written the same for every kind.
   void SetTextureKind(TVrmlTextureKind kind);

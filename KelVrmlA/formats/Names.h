@@ -1,17 +1,17 @@
 #pragma once
-// Which texts are names (DEF names, node types) in each encoding, and which
+// Which texts are names (DEF names, node types) under each format's rules, and which
 // texts XML can hold.
 
 #include <string_view>
 
-#include "KelVrmlA/VrmlOptions.h"
+#include "KelVrmlA/VrmlFormats.h"
 
 namespace KelVrmlA {
 
-// A DEF name or node type that readers of `encoding` take as one name.
-bool IsName(std::string_view name, TVrmlEncoding encoding);
+// A DEF name or node type that readers following `rules` take as one name.
+bool IsName(std::string_view name, TVrmlNameRules rules);
 // What the error message calls such a name: "a VRML name".
-std::string_view NameKind(TVrmlEncoding encoding);
+std::string_view NameKind(TVrmlNameRules rules);
 
 // The first byte of `text` that XML cannot hold in an attribute (a control
 // character other than tab, CR and LF; a byte that is not part of valid

@@ -1,4 +1,4 @@
-#include "encoders/Names.h"
+#include "formats/Names.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,21 +90,21 @@ bool IsXmlName(std::string_view name) {
 
 }  // namespace
 
-bool IsName(std::string_view name, TVrmlEncoding encoding) {
-  switch (encoding) {
-    case TVrmlEncoding::Vrml2: return IsVrmlName(name);
-    case TVrmlEncoding::X3dClassic: return IsX3dName(name);
+bool IsName(std::string_view name, TVrmlNameRules rules) {
+  switch (rules) {
+    case TVrmlNameRules::Vrml: return IsVrmlName(name);
+    case TVrmlNameRules::X3dClassic: return IsX3dName(name);
     // The XML file is also read as X3D, whose names follow the classic rule.
-    case TVrmlEncoding::X3dXml: return IsX3dName(name) && IsXmlName(name);
+    case TVrmlNameRules::X3dXml: return IsX3dName(name) && IsXmlName(name);
   }
   return false;
 }
 
-std::string_view NameKind(TVrmlEncoding encoding) {
-  switch (encoding) {
-    case TVrmlEncoding::Vrml2: return "a VRML name";
-    case TVrmlEncoding::X3dClassic: return "an X3D name";
-    case TVrmlEncoding::X3dXml: return "an X3D XML name";
+std::string_view NameKind(TVrmlNameRules rules) {
+  switch (rules) {
+    case TVrmlNameRules::Vrml: return "a VRML name";
+    case TVrmlNameRules::X3dClassic: return "an X3D name";
+    case TVrmlNameRules::X3dXml: return "an X3D XML name";
   }
   return "a name";
 }

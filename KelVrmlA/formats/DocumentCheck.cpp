@@ -8,11 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "encoders/Encoders.h"
+#include "formats/DocumentWriter.h"
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlValues.h"
 #include "model/ListAccess.h"
-#include "encoders/Names.h"
+#include "model/NodeWalk.h"
+#include "formats/Names.h"
 #include "model/UsedName.h"
 
 namespace KelVrmlA {
@@ -21,8 +22,7 @@ namespace {
 
 class DocumentCheck final : public NodeWalk {
  public:
-  explicit DocumentCheck(const TVrmlWriteOptions& options)
-      : encoding_(options.Encoding), xml_(options.Encoding == TVrmlEncoding::X3dXml) {}
+  explicit DocumentCheck(const TVrmlFormat& format) : names_(format.Names), xml_(format.XmlText) {}
 
   void LineBreak(std::string_view text) {
     CheckText(text, "the line break");
@@ -154,8 +154,8 @@ class DocumentCheck final : public NodeWalk {
   }
 
   void CheckName(const std::string& name, const std::string& what) const {
-    if (!IsName(name, encoding_))
-      throw EKelVrmlError("Not " + std::string(NameKind(encoding_)) + ": '" + name + "' (" + what + ")");
+    if (!IsName(name, names_))
+      throw EKelVrmlError("Not " + std::string(NameKind(names_)) + ": '" + name + "' (" + what + ")");
   }
 
   void CheckUse(const std::string& raw) const {
@@ -165,7 +165,7 @@ class DocumentCheck final : public NodeWalk {
       throw EKelVrmlError("Cannot write USE " + std::string(name) + ": no node before it has that DEF name");
   }
 
-  const TVrmlEncoding encoding_;
+  const TVrmlNameRules names_;
   const bool xml_;
   const TKelVrmlSFNode* node_ = nullptr;
   std::string_view field_;
@@ -175,9 +175,8 @@ class DocumentCheck final : public NodeWalk {
 
 }  // namespace
 
-void CheckDocument(RootNodes roots, const TVrmlWriteOptions& options) {
-  CheckEncoding(options.Encoding);
-  DocumentCheck check(options);
+void CheckDocument(RootNodes roots, const TVrmlFormat& format, const TVrmlWriteOptions& options) {
+  DocumentCheck check(format);
   if (options.Indent <= 0) check.LineBreak(options.LineBreak);
   for (const auto& root : roots) check.Walk(*root);
 }

@@ -155,6 +155,16 @@ def test_refused_document_leaves_the_old_file(tmp_path):
     assert path.read_bytes() == b"old"
 
 
+@pytest.mark.parametrize("name", ["scene.wrl\0.x3d", b"scene.wrl\0.x3d"])
+def test_a_path_with_a_nul_is_refused_and_nothing_is_written(tmp_path, name):
+    doc = kelvrmla.Document()
+    doc.add_shape()
+    path = os.path.join(os.fsencode(tmp_path) if isinstance(name, bytes) else str(tmp_path), name)
+    with pytest.raises(ValueError, match=r"path: a file name cannot hold a NUL character: .*scene\.wrl\\x00\.x3d"):
+        doc.save(path)
+    assert os.listdir(tmp_path) == []
+
+
 def test_what_the_file_object_raises_reaches_the_caller():
     class Full:
         def write(self, data):

@@ -279,6 +279,20 @@ const FailedTarget kFailedTargets[] = {
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveFails, testing::ValuesIn(kFailedTargets), CaseName<FailedTarget>);
 
+// The system would stop reading the name at the NUL and save "scene.wrl".
+TEST(SaveFile, PathWithANulIsRefusedNamingIt) {
+  const ScratchFolder folder("save-nul");
+  const std::string path = folder / std::string("scene.wrl\0.x3d", 14);
+  try {
+    SaveDocument(path);
+    ADD_FAILURE() << "saved";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create file " + folder / "scene.wrl\\0.x3d: a path cannot hold a NUL character");
+  }
+  EXPECT_EQ(NamesIn(folder), std::set<std::string>{});
+}
+
 TEST(SaveFile, WriterThatThrowsLeavesTheOldFile) {
   const ScratchFolder folder("save-throw");
   const std::string old = Document() + "old";

@@ -34,6 +34,9 @@ class TVrmlWriteCallback {
 // write file <path>: <reason>"); the first failed write throws at once,
 // through `write`.
 //
+// A path that holds a NUL character is refused ("Cannot create file
+// scene.wrl\0.x3d: a path cannot hold a NUL character"), not cut short.
+//
 // A save refuses, with "Permission denied" and the old file untouched, what
 // the system would refuse a shell's `>`: a file the process may not write
 // (root keeps root's rights); and in a sticky folder that everyone may write

@@ -1,6 +1,8 @@
 #include "KelVrmlA/VrmlSave.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,12 +119,47 @@ class OpenOnFirstWrite : public TVrmlSink {
   FileDescriptor file_;
 };
 
+// A pipe or socket whose reader has gone raises SIGPIPE at the next write,
+// which ends the process by default. While a save streams, the signal is
+// blocked on this thread, so that the write fails with EPIPE (the library's
+// file error) instead; the signal that write left pending is taken back
+// before the thread's mask is restored.
+class BrokenPipeAsError {
+ public:
+  BrokenPipeAsError() {
+    ::sigemptyset(&pipe_);
+    ::sigaddset(&pipe_, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    pendingBefore_ = Pending();
+  }
+  ~BrokenPipeAsError() {
+    if (!pendingBefore_ && Pending()) {
+      const timespec now{};
+      static_cast<void>(::sigtimedwait(&pipe_, nullptr, &now));
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+  BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+
+ private:
+  static bool Pending() {
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1;
+  }
+
+  sigset_t pipe_{};
+  sigset_t old_{};
+  bool pendingBefore_ = false;
+};
+
 // Devices, FIFOs and sockets are written as they are: replacing /dev/null
 // with a file would break the system, and a FIFO's reader waits on this one.
 // A path to one of this process's own descriptors (/dev/stdout) is written
 // through that descriptor, so that the text goes where the process's other
 // output goes.
 void Stream(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write) {
+  const BrokenPipeAsError brokenPipe;
   if (target.ownDescriptor >= 0) {
     FileSink sink(target.ownDescriptor, path);
     write(sink);

@@ -208,6 +208,81 @@ TEST(SaveFile, StreamsIntoAFifoWithoutReplacingIt) {
   EXPECT_TRUE(HoldsTheDocument(received));
 }
 
+// Runs `body` in a child process; what it returned, or how the child ended
+// when a signal ended it.
+std::string InChild(const std::function<std::string()>& body) {
+  int told[2];
+  if (::pipe(told) != 0) return "<no pipe>";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(told[0]);
+    ::alarm(20);
+    const std::string said = body();
+    (void)!::write(told[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(told[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(told[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
+  ::close(told[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return "<ended by signal " + std::to_string(WTERMSIG(status)) + ">";
+  return said;
+}
+
+// What the save threw, the path shown as PATH, and whether SIGPIPE was left
+// blocked or pending.
+std::string SaveReporting(const std::string& path) {
+  std::string said;
+  try {
+    SaveDocument(path);
+    said = "saved";
+  } catch (const EFileError& e) {
+    said = e.what();
+    if (const auto at = said.find(path); at != std::string::npos) said.replace(at, path.size(), "PATH");
+  }
+  sigset_t blocked, pending;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  ::sigpending(&pending);
+  if (sigismember(&blocked, SIGPIPE)) said += "; SIGPIPE stays blocked";
+  if (sigismember(&pending, SIGPIPE)) said += "; SIGPIPE stays pending";
+  return said;
+}
+
+// A reader that quits is the save's error, not the end of the saving process
+// (a window saving into a FIFO would vanish).
+TEST(SaveFile, ReaderThatQuitsIsAFileErrorNotTheProcesssEnd) {
+  const ScratchFolder folder("save-quit");
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(InChild([&] {
+              // The reader takes a little of the first piece and quits; the
+              // save then waits on a full pipe.
+              const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              std::thread quitting([reader] {
+                pollfd wait{reader, POLLIN, 0};
+                ::poll(&wait, 1, 10000);
+                char some[100];
+                (void)!::read(reader, some, sizeof some);
+                ::close(reader);
+              });
+              std::string said = SaveReporting(fifo);
+              quitting.join();
+              return said;
+            }),
+            "Cannot write file PATH: Broken pipe");
+
+  EXPECT_EQ(InChild([] {
+              int ends[2];
+              if (::pipe(ends) != 0) return std::string("<no pipe>");
+              ::close(ends[0]);
+              return SaveReporting("/dev/fd/" + std::to_string(ends[1]));
+            }),
+            "Cannot write file PATH: Broken pipe");
+}
+
 // As through /dev/stdout when the output goes to a file: the document goes
 // between the process's other output, into the same file.
 TEST(SaveFile, WritesThroughTheProcesssOwnDescriptor) {

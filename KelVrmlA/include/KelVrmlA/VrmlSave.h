@@ -64,7 +64,8 @@ class TVrmlWriteCallback {
 //   only once `write` hands over the first text; a path to one of the
 //   process's own descriptors (/dev/stdout, /dev/fd/N) is written through that
 //   descriptor, at its offset, a regular file's only once the text is
-//   complete.
+//   complete. A reader that has gone is the file error "Broken pipe", never
+//   the signal SIGPIPE that would end the process.
 // - nothing: a new file with mode 0666 less the umask.
 //
 // What a killed save can leave behind: a temporary ".<name>.kvXXXXXX" beside

@@ -55,11 +55,11 @@ bool NameHolds(int folder, const std::string& name, int file) {
 }  // namespace
 
 void ThrowCannotCreate(const std::string& path, int error) {
-  throw EFileError("Cannot create file " + path + ": " + std::strerror(error));
+  throw SystemFileError("Cannot create file " + path + ": " + std::strerror(error), error);
 }
 
 void ThrowCannotWrite(const std::string& path, int error) {
-  throw EFileError("Cannot write file " + path + ": " + std::strerror(error));
+  throw SystemFileError("Cannot write file " + path + ": " + std::strerror(error), error);
 }
 
 FileDescriptor::~FileDescriptor() {
@@ -212,22 +212,43 @@ StagedText::~StagedText() = default;
 void StagedText::Write(const char* data, std::size_t size) {
   if (!spilled_ && memory_.size() + size > kStagedInMemory) Spill();
   if (spilled_)
-    FileSink(spilled_->Descriptor(), path_).Write(data, size);
+    WriteSpilled(data, size);
   else
     memory_.append(data, size);
   size_ += size;
 }
 
+// A problem of the temporary folder is told as one: the target itself may be
+// fine.
 void StagedText::Spill() {
   const char* variable = std::getenv("TMPDIR");
-  const std::string folderPath = variable && *variable ? variable : "/tmp";
-  const FileDescriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.IsOpen()) ThrowCannotWrite(path_, errno);
-  RemoveLeftovers(folder.Get(), targetName_);
-  spilled_ = std::make_unique<TemporaryFile>(folder.Get(), targetName_, 0600, path_);
-  spilled_->DropName();
-  FileSink(spilled_->Descriptor(), path_).Write(memory_.data(), memory_.size());
+  const bool named = variable != nullptr && *variable != '\0';
+  const std::string folderPath = named ? variable : "/tmp";
+  temporaryFolder_ = named ? "$TMPDIR (" + folderPath + ")" : folderPath;
+  try {
+    const FileDescriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) ThrowCannotCreate(path_, errno);
+    RemoveLeftovers(folder.Get(), targetName_);
+    spilled_ = std::make_unique<TemporaryFile>(folder.Get(), targetName_, 0600, path_);
+    spilled_->DropName();
+  } catch (const SystemFileError& e) {
+    ThrowForTemporary("create", e.Error());
+  }
+  WriteSpilled(memory_.data(), memory_.size());
   std::string().swap(memory_);
+}
+
+void StagedText::WriteSpilled(const char* data, std::size_t size) {
+  try {
+    FileSink(spilled_->Descriptor(), path_).Write(data, size);
+  } catch (const SystemFileError& e) {
+    ThrowForTemporary("write", e.Error());
+  }
+}
+
+void StagedText::ThrowForTemporary(const char* verb, int error) const {
+  throw EFileError(std::string("Cannot ") + verb + " a temporary file in " + temporaryFolder_ + " for " + path_ +
+                   ": " + std::strerror(error));
 }
 
 void StagedText::CopyTo(TVrmlSink& out) const {

@@ -11,9 +11,21 @@
 #include <string>
 #include <utility>
 
+#include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlSink.h"
 
 namespace KelVrmlA::detail {
+
+// What the two below throw: the library's file error, with the system's
+// error number kept for a caller that names another file instead.
+class SystemFileError : public EFileError {
+ public:
+  SystemFileError(const std::string& message, int error) : EFileError(message), error_(error) {}
+  int Error() const { return error_; }
+
+ private:
+  int error_;
+};
 
 [[noreturn]] void ThrowCannotCreate(const std::string& path, int error);
 [[noreturn]] void ThrowCannotWrite(const std::string& path, int error);
@@ -96,7 +108,8 @@ void RemoveLeftovers(int folder, const std::string& targetName);
 
 // The whole new text, kept until it is complete: in memory up to
 // kStagedInMemory bytes, beyond that in a temporary file in $TMPDIR (or /tmp)
-// that has no name.
+// that has no name. Failures there name that folder: "Cannot create a
+// temporary file in $TMPDIR (/srv/tmp) for <path>: Permission denied".
 class StagedText : public TVrmlSink {
  public:
   static constexpr std::size_t kStagedInMemory = 8 << 20;
@@ -111,8 +124,11 @@ class StagedText : public TVrmlSink {
 
  private:
   void Spill();
+  void WriteSpilled(const char* data, std::size_t size);
+  [[noreturn]] void ThrowForTemporary(const char* verb, int error) const;
 
   std::string targetName_;
+  std::string temporaryFolder_;  // as messages name it
   const std::string& path_;
   std::string memory_;
   std::unique_ptr<TemporaryFile> spilled_;

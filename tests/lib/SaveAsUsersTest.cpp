@@ -198,12 +198,16 @@ struct UserCase {
   uid_t uid;
   gid_t gid;
   mode_t mode;
+  std::string temporaryFolder = "tmp";  // $TMPDIR
 };
 
 void PrintTo(const UserCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kRefused = "Cannot create file PATH: Permission denied";
 const std::string kFull = "Cannot write file PATH: No space left on device";
+// TMPDIR stands for the case's temporary folder.
+const std::string kTemporaryFull =
+    "Cannot write a temporary file in $TMPDIR (TMPDIR) for PATH: No space left on device";
 
 const UserCase kUserCases[] = {
     // In the sticky folder `shared` that everyone may write to, like /tmp.
@@ -333,7 +337,15 @@ const UserCase kUserCases[] = {
        p.FillDisk();
        return p / "locked/scene.wrl";
      },
-     Text::Big, kFull, "locked/scene.wrl", After::Old, kNobody.uid, kNobody.gid, 0644},
+     Text::Big, kTemporaryFull, "locked/scene.wrl", After::Old, kNobody.uid, kNobody.gid, 0644},
+    // The temporary folder's problems are told as its own, not the file's.
+    {"TemporaryFolderThatIsReadOnlyIsNamed", kNobody,
+     [](Place& p) {
+       p.File("locked/scene.wrl", 0644, kNobody.uid, kNobody.gid);
+       return p / "locked/scene.wrl";
+     },
+     Text::Big, "Cannot create a temporary file in $TMPDIR (TMPDIR) for PATH: Permission denied", "locked/scene.wrl",
+     After::Old, kNobody.uid, kNobody.gid, 0644, "locked"},
 };
 
 bool CanBecome(const User& user) {
@@ -388,8 +400,10 @@ TEST_P(SaveAsUser, DoesWhatTheSystemAllowsAndNoMore) {
   const auto entries = EntriesIn(folder_.Path());
 
   std::string message = c.message;
+  const std::string temporaryFolder = place / c.temporaryFolder;
   if (const auto at = message.find("PATH"); at != std::string::npos) message.replace(at, 4, path);
-  EXPECT_EQ(SaveAs(c.saver, path, c.text, place / "tmp"), message);
+  if (const auto at = message.find("TMPDIR)"); at != std::string::npos) message.replace(at, 6, temporaryFolder);
+  EXPECT_EQ(SaveAs(c.saver, path, c.text, temporaryFolder), message);
 
   const std::string checked = place / c.checked;
   struct stat status {};

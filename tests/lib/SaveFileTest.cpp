@@ -310,6 +310,50 @@ TEST(SaveFile, WritesThroughTheProcesssOwnDescriptor) {
   EXPECT_TRUE(HoldsTheDocument(text.substr(7, text.size() - 13)));
 }
 
+// $TMPDIR for as long as it lives.
+class TemporaryFolderVariable {
+ public:
+  explicit TemporaryFolderVariable(const std::string& value) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", value.c_str(), 1);
+  }
+  ~TemporaryFolderVariable() {
+    if (old_.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", old_.c_str(), 1);
+  }
+
+ private:
+  std::string old_;
+};
+
+// A text too long for memory waits in $TMPDIR before it goes into a file the
+// process has open; a problem there is the temporary folder's, not the file's.
+TEST(SaveFile, TemporaryFolderThatFailsIsNamed) {
+  const ScratchFolder folder("save-tmpdir");
+  const std::string path = folder.Write("scene.wrl", "old");
+  const std::string notAFolder = folder.Write("plain", "");
+  const int output = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(output, 0);
+  const std::string own = "/proc/self/fd/" + std::to_string(output);
+  const std::string big(KelVrmlA::detail::StagedText::kStagedInMemory + kPiece, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {folder / "missing", "No such file or directory"},
+      {notAFolder, "Not a directory"},
+  };
+  for (const auto& [temporaryFolder, reason] : cases) {
+    const TemporaryFolderVariable variable(temporaryFolder);
+    try {
+      SaveFile(own, [&](TVrmlSink& sink) { WriteInPieces(sink, big); });
+      ADD_FAILURE() << "saved with TMPDIR=" << temporaryFolder;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot create a temporary file in $TMPDIR (" + temporaryFolder + ") for " + own + ": " + reason);
+    }
+  }
+  ::close(output);
+  EXPECT_EQ(ReadFile(path), "old");
+}
+
 // A save that fails: the message, and the folder exactly as it was.
 struct FailedTarget {
   std::string name;

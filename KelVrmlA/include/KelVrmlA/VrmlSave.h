@@ -53,8 +53,10 @@ class TVrmlWriteCallback {
 //   process, or a sticky folder keeps others from removing it) or that is
 //   reached through another process's descriptor (/proc/PID/fd/N) is written
 //   in place: the new text is held until complete (in memory, else in an
-//   unnamed file in $TMPDIR), its room reserved so that a full disk fails the
-//   save first, then it overwrites the old text and the file is cut to size.
+//   unnamed file in $TMPDIR, whose failures name it: "Cannot create a
+//   temporary file in $TMPDIR (/srv/tmp) for <path>: <reason>"), its room
+//   reserved so that a full disk fails the save first, then it overwrites the
+//   old text and the file is cut to size.
 //   Owner, group and mode stay. A crash in the middle of that write can leave
 //   the file partly written: apart from text streamed into a device, a FIFO
 //   or the process's own descriptor, the only case where a save can.

@@ -61,6 +61,20 @@ void ReplaceFile(const std::string& path, const SaveTarget& target, TVrmlWriteCa
   if (sync == Sync::ToDisk && readable.IsOpen() && ::fsync(readable.Get()) != 0) ThrowCannotWrite(path, errno);
 }
 
+// Two saves that overwrite one file in place at once would leave it holding
+// parts of both: each holds a write lock on the whole file (an open file
+// description lock, released when the file is closed) while it writes, and
+// the other waits for it. Where the file system has no such locks the file
+// is written without.
+void LockWhileRewriting(int file) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  while (::fcntl(file, F_OFD_SETLKW, &whole) != 0) {
+    if (errno != EINTR) return;
+  }
+}
+
 // A regular file that cannot be replaced keeps its old text until the new
 // one is complete and the disk has room for it; only then is it overwritten
 // from its start and cut to the new size.
@@ -70,7 +84,11 @@ void RewriteFile(const std::string& path, const SaveTarget& target, TVrmlWriteCa
   write(text);
   // O_NONBLOCK: a FIFO put in the file's place fails instead of waiting.
   const FileDescriptor file = OpenTarget(target, O_NONBLOCK, path);
-  detail::ReserveSpace(file.Get(), 0, text.Size(), static_cast<std::uint64_t>(target.status.st_size), path);
+  LockWhileRewriting(file.Get());
+  // Another save may have changed the file while this one waited.
+  struct stat now {};
+  if (::fstat(file.Get(), &now) != 0) ThrowCannotWrite(path, errno);
+  detail::ReserveSpace(file.Get(), 0, text.Size(), static_cast<std::uint64_t>(now.st_size), path);
   FileSink sink(file.Get(), path);
   text.CopyTo(sink);
   if (::ftruncate(file.Get(), static_cast<off_t>(text.Size())) != 0) ThrowCannotWrite(path, errno);

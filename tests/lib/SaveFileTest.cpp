@@ -354,6 +354,54 @@ TEST(SaveFile, TemporaryFolderThatFailsIsNamed) {
   EXPECT_EQ(ReadFile(path), "old");
 }
 
+// Two saves that write one file in place at once (a read-only folder or a
+// sticky one forces that; here another process's descriptor does) would
+// leave it mixed: one waits while the other holds the file's write lock, and
+// then writes its whole text over whatever the first left.
+TEST(SaveFile, InPlaceSaveWaitsForTheSaveBeforeIt) {
+  const ScratchFolder folder("save-wait");
+  const std::string path = folder.Write("scene.wrl", "old");
+  const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const pid_t holder = ::fork();
+  if (holder == 0)
+    for (;;) ::pause();
+  ::close(held);
+  const std::string through = "/proc/" + std::to_string(holder) + "/fd/" + std::to_string(held);
+
+  // The save before: the lock on the whole file, as a save takes it.
+  const int first = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(first, F_OFD_SETLK, &whole), 0);
+  const pid_t second = ::fork();
+  if (second == 0) {
+    ::close(first);  // the copy would share the lock
+    ::alarm(20);
+    try {
+      SaveDocument(through);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ::usleep(300 * 1000);
+  EXPECT_EQ(::waitpid(second, nullptr, WNOHANG), 0) << "the second save did not wait";
+  EXPECT_TRUE(ReadFile(path) == "old") << "the second save wrote while the first held the file";
+  // The first leaves a longer text; the second's comes over it whole.
+  const std::string longer = Document() + std::string(1 << 20, 'x');
+  EXPECT_EQ(::pwrite(first, longer.data(), longer.size(), 0), static_cast<ssize_t>(longer.size()));
+  ::close(first);
+  int status = -1;
+  ::waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(HoldsTheDocument(ReadFile(path)));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+}
+
 // A save that fails: the message, and the folder exactly as it was.
 struct FailedTarget {
   std::string name;

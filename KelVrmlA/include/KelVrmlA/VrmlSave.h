@@ -56,7 +56,10 @@ class TVrmlWriteCallback {
 //   unnamed file in $TMPDIR, whose failures name it: "Cannot create a
 //   temporary file in $TMPDIR (/srv/tmp) for <path>: <reason>"), its room
 //   reserved so that a full disk fails the save first, then it overwrites the
-//   old text and the file is cut to size.
+//   old text and the file is cut to size. While it overwrites, the save
+//   holds a write lock on the whole file (fcntl F_OFD_SETLKW): another save
+//   of the file, or a program that locks it so, waits for it, and the file
+//   ends holding one whole text, never parts of two.
 //   Owner, group and mode stay. A crash in the middle of that write can leave
 //   the file partly written: apart from text streamed into a device, a FIFO
 //   or the process's own descriptor, the only case where a save can.

@@ -148,13 +148,18 @@ void TemporaryFile::SyncToDisk() {
 
 // The copy of the descriptor keeps the lock until the rename is done, while
 // the close that reports a failed write comes before it.
-void TemporaryFile::Replace(const std::string& name) {
+bool TemporaryFile::Replace(const std::string& name) {
   if (name_.empty()) GiveName();
-  const FileDescriptor locked(::fcntl(file_.Get(), F_DUPFD_CLOEXEC, 0));
+  FileDescriptor locked(::fcntl(file_.Get(), F_DUPFD_CLOEXEC, 0));
   if (!locked.IsOpen()) ThrowCannotWrite(path_, errno);
   if (const int error = file_.Close()) ThrowCannotWrite(path_, error);
-  if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) ThrowCannotCreate(path_, errno);
+  if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
+    if (errno != EBUSY) ThrowCannotCreate(path_, errno);
+    file_ = std::move(locked);
+    return false;
+  }
   name_.clear();
+  return true;
 }
 
 void TemporaryFile::DropName() {
@@ -251,19 +256,23 @@ void StagedText::ThrowForTemporary(const char* verb, int error) const {
                    ": " + std::strerror(error));
 }
 
-void StagedText::CopyTo(TVrmlSink& out) const {
-  if (!spilled_) {
-    out.Write(memory_.data(), memory_.size());
-    return;
-  }
+void FileText::CopyTo(TVrmlSink& out) const {
   std::string buffer(1 << 20, '\0');
   for (std::uint64_t at = 0; at < size_;) {
-    const ssize_t got = ::pread(spilled_->Descriptor(), buffer.data(), buffer.size(), static_cast<off_t>(at));
+    const ssize_t got = ::pread(file_, buffer.data(), buffer.size(), static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) ThrowCannotWrite(path_, got < 0 ? errno : EIO);
     out.Write(buffer.data(), static_cast<std::size_t>(got));
     at += static_cast<std::uint64_t>(got);
   }
+}
+
+void StagedText::CopyTo(TVrmlSink& out) const {
+  if (!spilled_) {
+    out.Write(memory_.data(), memory_.size());
+    return;
+  }
+  FileText(spilled_->Descriptor(), size_, path_).CopyTo(out);
 }
 
 void ReserveSpace(int file, std::uint64_t offset, std::uint64_t length, std::uint64_t oldSize,

@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "saving/FileAttributes.h"
 #include "saving/SaveFileWithoutSync.h"
 #include "saving/SaveFiles.h"
 #include "saving/SaveTarget.h"
@@ -41,26 +43,6 @@ FileDescriptor OpenTarget(const SaveTarget& target, int flags, const std::string
   return file;
 }
 
-// The new text goes into a new file beside the old one, which takes the old
-// name only once it is complete and on disk.
-void ReplaceFile(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write,
-                 Sync sync) {
-  // A folder the caller may write but not read can be neither synced nor
-  // searched for what killed saves left.
-  const FileDescriptor readable(::openat(target.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const int folder = readable.IsOpen() ? readable.Get() : target.folder.Get();
-  detail::RemoveLeftovers(folder, target.name);
-  // Private while it is written; the old file's mode comes at the end.
-  detail::TemporaryFile file(folder, target.name, target.exists ? 0600 : 0666, path);
-  FileSink sink(file.Descriptor(), path);
-  write(sink);
-  if (target.exists) file.TakeOwnerAndMode(target.status);
-  if (sync == Sync::ToDisk) file.SyncToDisk();
-  file.Replace(target.name);
-  // The rename itself is only durable once the folder is.
-  if (sync == Sync::ToDisk && readable.IsOpen() && ::fsync(readable.Get()) != 0) ThrowCannotWrite(path, errno);
-}
-
 // Two saves that overwrite one file in place at once would leave it holding
 // parts of both: each holds a write lock on the whole file (an open file
 // description lock, released when the file is closed) while it writes, and
@@ -75,13 +57,9 @@ void LockWhileRewriting(int file) {
   }
 }
 
-// A regular file that cannot be replaced keeps its old text until the new
-// one is complete and the disk has room for it; only then is it overwritten
-// from its start and cut to the new size.
-void RewriteFile(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write,
-                 Sync sync) {
-  StagedText text(target.name, path);
-  write(text);
+// Overwrites a regular file from its start with a complete text, once the
+// disk has room for it, and cuts it to the new size.
+void OverwriteInPlace(const std::string& path, const SaveTarget& target, const detail::NewText& text, Sync sync) {
   // O_NONBLOCK: a FIFO put in the file's place fails instead of waiting.
   const FileDescriptor file = OpenTarget(target, O_NONBLOCK, path);
   LockWhileRewriting(file.Get());
@@ -93,6 +71,48 @@ void RewriteFile(const std::string& path, const SaveTarget& target, TVrmlWriteCa
   text.CopyTo(sink);
   if (::ftruncate(file.Get(), static_cast<off_t>(text.Size())) != 0) ThrowCannotWrite(path, errno);
   if (sync == Sync::ToDisk && ::fsync(file.Get()) != 0) ThrowCannotWrite(path, errno);
+}
+
+// A regular file that cannot be replaced keeps its old text until the new
+// one is complete and the disk has room for it.
+void RewriteFile(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write,
+                 Sync sync) {
+  StagedText text(target.name, path);
+  write(text);
+  OverwriteInPlace(path, target, text, sync);
+}
+
+// The new text goes into a new file beside the old one, which takes the old
+// name only once it is complete and on disk, with the old file's owner, mode
+// and extended attributes (`attributes`, for a file that exists). Where the
+// new file cannot be given them, or the name is a mount point that no rename
+// replaces, the complete new file's text is written over the old one in
+// place instead.
+void ReplaceFile(const std::string& path, const SaveTarget& target, const detail::FileAttributes* attributes,
+                 TVrmlWriteCallback write, Sync sync) {
+  // A folder the caller may write but not read can be neither synced nor
+  // searched for what killed saves left.
+  const FileDescriptor readable(::openat(target.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int folder = readable.IsOpen() ? readable.Get() : target.folder.Get();
+  detail::RemoveLeftovers(folder, target.name);
+  // Private while it is written; the old file's mode comes at the end.
+  detail::TemporaryFile file(folder, target.name, target.exists ? 0600 : 0666, path);
+  FileSink sink(file.Descriptor(), path);
+  write(sink);
+  auto inPlace = [&] {
+    struct stat written {};
+    if (::fstat(file.Descriptor(), &written) != 0) ThrowCannotWrite(path, errno);
+    OverwriteInPlace(path, target, detail::FileText(file.Descriptor(), static_cast<std::uint64_t>(written.st_size), path),
+                     sync);
+  };
+  if (target.exists) {
+    file.TakeOwnerAndMode(target.status);
+    if (attributes != nullptr && !attributes->ApplyTo(file.Descriptor())) return inPlace();
+  }
+  if (sync == Sync::ToDisk) file.SyncToDisk();
+  if (!file.Replace(target.name)) return inPlace();
+  // The rename itself is only durable once the folder is.
+  if (sync == Sync::ToDisk && readable.IsOpen() && ::fsync(readable.Get()) != 0) ThrowCannotWrite(path, errno);
 }
 
 // A regular file this process has open (/dev/stdout redirected to a file):
@@ -191,9 +211,15 @@ void Stream(const std::string& path, const SaveTarget& target, TVrmlWriteCallbac
 void Save(const std::string& path, TVrmlWriteCallback write, Sync sync) {
   const SaveTarget target = detail::FindSaveTarget(path);
   switch (target.way) {
-    case SaveTarget::Way::Replace:
-      ReplaceFile(path, target, write, sync);
+    case SaveTarget::Way::Replace: {
+      if (!target.exists) return ReplaceFile(path, target, nullptr, write, sync);
+      // Attributes that cannot be read cannot be kept by a new file.
+      const std::optional<detail::FileAttributes> attributes =
+          detail::FileAttributes::Read(target.folder.Get(), target.name, target.status);
+      if (!attributes) return RewriteFile(path, target, write, sync);
+      ReplaceFile(path, target, &*attributes, write, sync);
       break;
+    }
     case SaveTarget::Way::Rewrite:
       RewriteFile(path, target, write, sync);
       break;

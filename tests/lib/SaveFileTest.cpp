@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -400,6 +401,46 @@ TEST(SaveFile, InPlaceSaveWaitsForTheSaveBeforeIt) {
   EXPECT_TRUE(HoldsTheDocument(ReadFile(path)));
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
+}
+
+// An extended attribute's value, or "<none>".
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(65536, '\0');
+  const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+  if (size < 0) return "<none>";
+  value.resize(static_cast<std::size_t>(size));
+  return value;
+}
+
+// A replaced file keeps what its ACL grants others and the user's attributes;
+// one whose folder hands an ACL to new files does not gain it.
+TEST(SaveFile, ReplacedFileKeepsItsAclAndAttributes) {
+  const ScratchFolder folder("save-acl");
+  const std::string path = folder.Write("scene.wrl", "old");
+  const std::string plain = folder.Write("plain.wrl", "old");
+  ::chmod(path.c_str(), 0660);
+  ::chmod(plain.c_str(), 0640);
+  const std::string acl = "setfacl -m u:65534:rw,g:65534:r '" + path + "' && setfacl -d -m u:65534:rwx '" +
+                          folder.Path() + "' 2>/dev/null";
+  if (std::system(acl.c_str()) != 0) GTEST_SKIP() << "setfacl is missing, or this file system keeps no ACLs";
+  const std::string binary("\0\1\2\xff", 4);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.kel.origin", "test", 4, 0), 0);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.kel.binary", binary.data(), binary.size(), 0), 0);
+  const std::string aclBefore = Attribute(path, "system.posix_acl_access");
+  ASSERT_NE(aclBefore, "<none>");
+  const ino_t oldFile = LinkStatus(path).st_ino;
+
+  SaveDocument(path);
+  SaveDocument(plain);
+  EXPECT_TRUE(HoldsTheDocument(ReadFile(path)));
+  EXPECT_NE(LinkStatus(path).st_ino, oldFile) << "replaced, not written in place";
+  EXPECT_TRUE(Attribute(path, "system.posix_acl_access") == aclBefore) << "the ACL changed";
+  EXPECT_EQ(LinkStatus(path).st_mode & 07777, 0660);
+  EXPECT_EQ(Attribute(path, "user.kel.origin"), "test");
+  EXPECT_EQ(Attribute(path, "user.kel.binary"), binary);
+  EXPECT_TRUE(HoldsTheDocument(ReadFile(plain)));
+  EXPECT_EQ(Attribute(plain, "system.posix_acl_access"), "<none>") << "the folder's ACL came with the new file";
+  EXPECT_EQ(LinkStatus(plain).st_mode & 07777, 0640);
 }
 
 // A save that fails: the message, and the folder exactly as it was.

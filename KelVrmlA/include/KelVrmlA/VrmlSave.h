@@ -47,8 +47,13 @@ class TVrmlWriteCallback {
 // - a regular file is replaced by a new one written beside it, synced to disk
 //   before it takes the name; it keeps the old file's permission bits, and its
 //   owner and group where the process may set them, else its group where the
-//   process may set that. A file with several hard links is replaced under
-//   this name only: the other names keep the old text.
+//   process may set that, and its access ACL and extended attributes (all
+//   the process sees but security.*, which the system sets for each file).
+//   A file with several hard links is replaced under this name only: the
+//   other names keep the old text. Where an attribute cannot be read or given
+//   to the new file, or the name is a mount point (a file bind-mounted there,
+//   as /etc/hosts in a container), which no rename replaces, the file is
+//   written in place as below.
 // - a regular file that cannot be replaced (its folder is read-only to the
 //   process, or a sticky folder keeps others from removing it) or that is
 //   reached through another process's descriptor (/proc/PID/fd/N) is written

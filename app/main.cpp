@@ -1,6 +1,7 @@
 // Starts the examples window and runs its message loop until it is closed.
 
 #include <QtGlobal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,15 @@ void PrintHelp()
       ProgramName);
 }
 
+// The answer is all the program writes: an output that takes it only in
+// part (a full disk, a closed descriptor) is a failure.
+int FinishOutput()
+{
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: cannot write to the standard output: %s\n", ProgramName, std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -51,11 +61,11 @@ int main(int argc, char** argv)
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       PrintHelp();
-      return 0;
+      return FinishOutput();
     }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("%s %s (KelVrmlA %s)\n", ProgramName, TKelApplication::Version(), TKelApplication::LibraryVersion());
-      return 0;
+      return FinishOutput();
     }
   }
 

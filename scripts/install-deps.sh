@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libglib2.0-dev shared-mime-info desktop-file-utils
   libxcb1-dev qt6-wayland libqt6svg6
   libcoin-dev libgl-dev libgl1-mesa-dri view3dscene libxml2-utils
-  xvfb xauth time
+  xvfb xauth time acl
   dpkg-dev file
   python3-dev pybind11-dev python3-numpy python3-pytest
 )

@@ -165,8 +165,14 @@ template class TVrmlNumberArray<std::int32_t>;
 // ---------------------------------------------------------------------------
 // Lists
 
+void TKelVRMLMFType::RefuseRoom(std::size_t count, std::size_t more) {
+  throw EKelVrmlError("A list holds at most " + std::to_string(kMaxCount) + " items, not " +
+                      std::to_string(count + more));
+}
+
 template <class Number>
 int TKelVRMLMFNumbers<Number>::AddRange(std::span<const Number> values) {
+  CheckRoom(numbers_.Size(), values.size());
   const int first = Count();
   if (!values.empty()) std::memcpy(numbers_.Append(values.size()), values.data(), values.size_bytes());
   return first;
@@ -192,6 +198,7 @@ void TKelVRMLMFNumbers<Number>::Reserve(int count) {
 
 template <class Number>
 void TKelVRMLMFNumbers<Number>::Borrow(std::span<const Number> values, std::shared_ptr<const void> owner) {
+  CheckRoom(0, values.size());
   numbers_.Borrow(values.data(), values.size(), std::move(owner));
 }
 
@@ -228,8 +235,13 @@ template <class Item>
 TKelVRMLMFObjects<Item>::~TKelVRMLMFObjects() = default;
 
 template <class Item>
+std::size_t TKelVRMLMFObjects<Item>::Size() const {
+  return objects_ ? objects_->slots.size() : numbers_.Size() / 3;
+}
+
+template <class Item>
 int TKelVRMLMFObjects<Item>::Count() const {
-  return static_cast<int>(objects_ ? objects_->slots.size() : numbers_.Size() / 3);
+  return static_cast<int>(Size());
 }
 
 template <class Item>
@@ -239,6 +251,7 @@ bool TKelVRMLMFObjects<Item>::IsBorrowed() const {
 
 template <class Item>
 int TKelVRMLMFObjects<Item>::AppendTriple(double a, double b, double c) {
+  CheckRoom(Size(), 1);
   const Item item(a, b, c);
   if (objects_) {
     objects_->New(item);
@@ -252,8 +265,9 @@ template <class Item>
 int TKelVRMLMFObjects<Item>::AppendTriples(std::span<const double> triples) {
   if (triples.size() % 3 != 0)
     throw EKelVrmlError("A list of triples needs a multiple of 3 numbers, not " + std::to_string(triples.size()));
-  const int first = Count();
   const std::size_t count = triples.size() / 3;
+  CheckRoom(Size(), count);
+  const int first = Count();
   if (objects_) {
     objects_->slots.reserve(objects_->slots.size() + count);
     Item* items = objects_->Claim(count);
@@ -327,6 +341,7 @@ template <class Item>
 void TKelVRMLMFObjects<Item>::Borrow(std::span<const double> triples, std::shared_ptr<const void> owner) {
   if (triples.size() % 3 != 0)
     throw EKelVrmlError("A list of triples needs a multiple of 3 numbers, not " + std::to_string(triples.size()));
+  CheckRoom(0, triples.size() / 3);
   objects_.reset();
   numbers_.Borrow(triples.data(), triples.size(), std::move(owner));
 }
@@ -343,6 +358,7 @@ void TKelVrmlMFVec3F::Describe(TVrmlFieldVisitor& visitor, std::string_view name
 }
 
 int TKelVRMLMFString::Add(const std::string& text) {
+  CheckRoom(Strings.size(), 1);
   Strings.push_back(text);
   return static_cast<int>(Strings.size()) - 1;
 }

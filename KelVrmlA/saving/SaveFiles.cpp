@@ -55,11 +55,11 @@ bool NameHolds(int folder, const std::string& name, int file) {
 }  // namespace
 
 void ThrowCannotCreate(const std::string& path, int error) {
-  throw EFileError("Cannot create file " + path + ": " + std::strerror(error));
+  throw SystemFileError("Cannot create file " + path + ": " + std::strerror(error), error);
 }
 
 void ThrowCannotWrite(const std::string& path, int error) {
-  throw EFileError("Cannot write file " + path + ": " + std::strerror(error));
+  throw SystemFileError("Cannot write file " + path + ": " + std::strerror(error), error);
 }
 
 FileDescriptor::~FileDescriptor() {
@@ -148,13 +148,18 @@ void TemporaryFile::SyncToDisk() {
 
 // The copy of the descriptor keeps the lock until the rename is done, while
 // the close that reports a failed write comes before it.
-void TemporaryFile::Replace(const std::string& name) {
+bool TemporaryFile::Replace(const std::string& name) {
   if (name_.empty()) GiveName();
-  const FileDescriptor locked(::fcntl(file_.Get(), F_DUPFD_CLOEXEC, 0));
+  FileDescriptor locked(::fcntl(file_.Get(), F_DUPFD_CLOEXEC, 0));
   if (!locked.IsOpen()) ThrowCannotWrite(path_, errno);
   if (const int error = file_.Close()) ThrowCannotWrite(path_, error);
-  if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) ThrowCannotCreate(path_, errno);
+  if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
+    if (errno != EBUSY) ThrowCannotCreate(path_, errno);
+    file_ = std::move(locked);
+    return false;
+  }
   name_.clear();
+  return true;
 }
 
 void TemporaryFile::DropName() {
@@ -212,22 +217,54 @@ StagedText::~StagedText() = default;
 void StagedText::Write(const char* data, std::size_t size) {
   if (!spilled_ && memory_.size() + size > kStagedInMemory) Spill();
   if (spilled_)
-    FileSink(spilled_->Descriptor(), path_).Write(data, size);
+    WriteSpilled(data, size);
   else
     memory_.append(data, size);
   size_ += size;
 }
 
+// A problem of the temporary folder is told as one: the target itself may be
+// fine.
 void StagedText::Spill() {
   const char* variable = std::getenv("TMPDIR");
-  const std::string folderPath = variable && *variable ? variable : "/tmp";
-  const FileDescriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.IsOpen()) ThrowCannotWrite(path_, errno);
-  RemoveLeftovers(folder.Get(), targetName_);
-  spilled_ = std::make_unique<TemporaryFile>(folder.Get(), targetName_, 0600, path_);
-  spilled_->DropName();
-  FileSink(spilled_->Descriptor(), path_).Write(memory_.data(), memory_.size());
+  const bool named = variable != nullptr && *variable != '\0';
+  const std::string folderPath = named ? variable : "/tmp";
+  temporaryFolder_ = named ? "$TMPDIR (" + folderPath + ")" : folderPath;
+  try {
+    const FileDescriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) ThrowCannotCreate(path_, errno);
+    RemoveLeftovers(folder.Get(), targetName_);
+    spilled_ = std::make_unique<TemporaryFile>(folder.Get(), targetName_, 0600, path_);
+    spilled_->DropName();
+  } catch (const SystemFileError& e) {
+    ThrowForTemporary("create", e.Error());
+  }
+  WriteSpilled(memory_.data(), memory_.size());
   std::string().swap(memory_);
+}
+
+void StagedText::WriteSpilled(const char* data, std::size_t size) {
+  try {
+    FileSink(spilled_->Descriptor(), path_).Write(data, size);
+  } catch (const SystemFileError& e) {
+    ThrowForTemporary("write", e.Error());
+  }
+}
+
+void StagedText::ThrowForTemporary(const char* verb, int error) const {
+  throw EFileError(std::string("Cannot ") + verb + " a temporary file in " + temporaryFolder_ + " for " + path_ +
+                   ": " + std::strerror(error));
+}
+
+void FileText::CopyTo(TVrmlSink& out) const {
+  std::string buffer(1 << 20, '\0');
+  for (std::uint64_t at = 0; at < size_;) {
+    const ssize_t got = ::pread(file_, buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) ThrowCannotWrite(path_, got < 0 ? errno : EIO);
+    out.Write(buffer.data(), static_cast<std::size_t>(got));
+    at += static_cast<std::uint64_t>(got);
+  }
 }
 
 void StagedText::CopyTo(TVrmlSink& out) const {
@@ -235,14 +272,7 @@ void StagedText::CopyTo(TVrmlSink& out) const {
     out.Write(memory_.data(), memory_.size());
     return;
   }
-  std::string buffer(1 << 20, '\0');
-  for (std::uint64_t at = 0; at < size_;) {
-    const ssize_t got = ::pread(spilled_->Descriptor(), buffer.data(), buffer.size(), static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) ThrowCannotWrite(path_, got < 0 ? errno : EIO);
-    out.Write(buffer.data(), static_cast<std::size_t>(got));
-    at += static_cast<std::uint64_t>(got);
-  }
+  FileText(spilled_->Descriptor(), size_, path_).CopyTo(out);
 }
 
 void ReserveSpace(int file, std::uint64_t offset, std::uint64_t length, std::uint64_t oldSize,

@@ -11,9 +11,21 @@
 #include <string>
 #include <utility>
 
+#include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlSink.h"
 
 namespace KelVrmlA::detail {
+
+// What the two below throw: the library's file error, with the system's
+// error number kept for a caller that names another file instead.
+class SystemFileError : public EFileError {
+ public:
+  SystemFileError(const std::string& message, int error) : EFileError(message), error_(error) {}
+  int Error() const { return error_; }
+
+ private:
+  int error_;
+};
 
 [[noreturn]] void ThrowCannotCreate(const std::string& path, int error);
 [[noreturn]] void ThrowCannotWrite(const std::string& path, int error);
@@ -71,8 +83,9 @@ class TemporaryFile {
   void TakeOwnerAndMode(const struct stat& old);
   void SyncToDisk();
   // Gives the file a name if it has none yet, closes it and renames it over
-  // `name` in the folder.
-  void Replace(const std::string& name);
+  // `name` in the folder. False, with the file still open, when `name` is a
+  // mount point (a file bind-mounted there), which no rename replaces.
+  bool Replace(const std::string& name);
   // Takes the file's name away at once: it lives on only while open.
   void DropName();
 
@@ -94,10 +107,32 @@ class TemporaryFile {
 // caller's that no live save has locked.
 void RemoveLeftovers(int folder, const std::string& targetName);
 
+// A complete new text, handed on in pieces.
+class NewText {
+ public:
+  virtual ~NewText() = default;
+  virtual std::uint64_t Size() const = 0;
+  virtual void CopyTo(TVrmlSink& out) const = 0;
+};
+
+// The text of an open file, from its start; read errors name `path`.
+class FileText final : public NewText {
+ public:
+  FileText(int file, std::uint64_t size, const std::string& path) : file_(file), size_(size), path_(path) {}
+  std::uint64_t Size() const override { return size_; }
+  void CopyTo(TVrmlSink& out) const override;
+
+ private:
+  int file_;
+  std::uint64_t size_;
+  const std::string& path_;
+};
+
 // The whole new text, kept until it is complete: in memory up to
 // kStagedInMemory bytes, beyond that in a temporary file in $TMPDIR (or /tmp)
-// that has no name.
-class StagedText : public TVrmlSink {
+// that has no name. Failures there name that folder: "Cannot create a
+// temporary file in $TMPDIR (/srv/tmp) for <path>: Permission denied".
+class StagedText final : public TVrmlSink, public NewText {
  public:
   static constexpr std::size_t kStagedInMemory = 8 << 20;
 
@@ -105,14 +140,16 @@ class StagedText : public TVrmlSink {
   ~StagedText() override;
   void Write(const char* data, std::size_t size) override;
 
-  std::uint64_t Size() const { return size_; }
-  // Hands the text on to `out` in pieces.
-  void CopyTo(TVrmlSink& out) const;
+  std::uint64_t Size() const override { return size_; }
+  void CopyTo(TVrmlSink& out) const override;
 
  private:
   void Spill();
+  void WriteSpilled(const char* data, std::size_t size);
+  [[noreturn]] void ThrowForTemporary(const char* verb, int error) const;
 
   std::string targetName_;
+  std::string temporaryFolder_;  // as messages name it
   const std::string& path_;
   std::string memory_;
   std::unique_ptr<TemporaryFile> spilled_;

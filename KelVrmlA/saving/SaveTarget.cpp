@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "KelVrmlA/VrmlErrors.h"
+
 // The library follows the links of a path itself, a name at a time, instead
 // of leaving that to the kernel's open: a save keeps the links and replaces
 // the file they lead to, so it needs the folder and the name where the chain
@@ -144,10 +146,20 @@ class LinkWalk {
   int links_ = 0;
 };
 
+// The system would read the path only up to its NUL, a shorter name than the
+// one asked for; the message shows the NUL as \0.
+void RefuseNul(const std::string& path) {
+  if (path.find('\0') == std::string::npos) return;
+  std::string shown;
+  for (const char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  throw EFileError("Cannot create file " + shown + ": a path cannot hold a NUL character");
+}
+
 }  // namespace
 
 SaveTarget FindSaveTarget(const std::string& path) {
   if (path.empty()) ThrowCannotCreate(path, ENOENT);
+  RefuseNul(path);
   LinkWalk walk(path);
   SaveTarget target;
   FileDescriptor base(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -327,7 +327,11 @@ TVrmlGzipSink::TVrmlGzipSink(TVrmlSink& next, int level) : stream_(std::make_uni
 
 TVrmlGzipSink::~TVrmlGzipSink() = default;
 
-void TVrmlGzipSink::Write(const char* data, std::size_t size) { stream_->compressor->Write(next_, data, size); }
+// Text after the trailer would be lost to every reader: refused, not dropped.
+void TVrmlGzipSink::Write(const char* data, std::size_t size) {
+  if (stream_->finished) throw EKelVrmlError("Cannot write to a gzip stream after its Finish");
+  stream_->compressor->Write(next_, data, size);
+}
 
 void TVrmlGzipSink::Finish() {
   if (stream_->finished) return;

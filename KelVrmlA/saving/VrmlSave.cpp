@@ -1,13 +1,17 @@
 #include "KelVrmlA/VrmlSave.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "saving/FileAttributes.h"
 #include "saving/SaveFileWithoutSync.h"
 #include "saving/SaveFiles.h"
 #include "saving/SaveTarget.h"
@@ -39,10 +43,53 @@ FileDescriptor OpenTarget(const SaveTarget& target, int flags, const std::string
   return file;
 }
 
-// The new text goes into a new file beside the old one, which takes the old
-// name only once it is complete and on disk.
-void ReplaceFile(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write,
+// Two saves that overwrite one file in place at once would leave it holding
+// parts of both: each holds a write lock on the whole file (an open file
+// description lock, released when the file is closed) while it writes, and
+// the other waits for it. Where the file system has no such locks the file
+// is written without.
+void LockWhileRewriting(int file) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  while (::fcntl(file, F_OFD_SETLKW, &whole) != 0) {
+    if (errno != EINTR) return;
+  }
+}
+
+// Overwrites a regular file from its start with a complete text, once the
+// disk has room for it, and cuts it to the new size.
+void OverwriteInPlace(const std::string& path, const SaveTarget& target, const detail::NewText& text, Sync sync) {
+  // O_NONBLOCK: a FIFO put in the file's place fails instead of waiting.
+  const FileDescriptor file = OpenTarget(target, O_NONBLOCK, path);
+  LockWhileRewriting(file.Get());
+  // Another save may have changed the file while this one waited.
+  struct stat now {};
+  if (::fstat(file.Get(), &now) != 0) ThrowCannotWrite(path, errno);
+  detail::ReserveSpace(file.Get(), 0, text.Size(), static_cast<std::uint64_t>(now.st_size), path);
+  FileSink sink(file.Get(), path);
+  text.CopyTo(sink);
+  if (::ftruncate(file.Get(), static_cast<off_t>(text.Size())) != 0) ThrowCannotWrite(path, errno);
+  if (sync == Sync::ToDisk && ::fsync(file.Get()) != 0) ThrowCannotWrite(path, errno);
+}
+
+// A regular file that cannot be replaced keeps its old text until the new
+// one is complete and the disk has room for it.
+void RewriteFile(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write,
                  Sync sync) {
+  StagedText text(target.name, path);
+  write(text);
+  OverwriteInPlace(path, target, text, sync);
+}
+
+// The new text goes into a new file beside the old one, which takes the old
+// name only once it is complete and on disk, with the old file's owner, mode
+// and extended attributes (`attributes`, for a file that exists). Where the
+// new file cannot be given them, or the name is a mount point that no rename
+// replaces, the complete new file's text is written over the old one in
+// place instead.
+void ReplaceFile(const std::string& path, const SaveTarget& target, const detail::FileAttributes* attributes,
+                 TVrmlWriteCallback write, Sync sync) {
   // A folder the caller may write but not read can be neither synced nor
   // searched for what killed saves left.
   const FileDescriptor readable(::openat(target.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -52,27 +99,20 @@ void ReplaceFile(const std::string& path, const SaveTarget& target, TVrmlWriteCa
   detail::TemporaryFile file(folder, target.name, target.exists ? 0600 : 0666, path);
   FileSink sink(file.Descriptor(), path);
   write(sink);
-  if (target.exists) file.TakeOwnerAndMode(target.status);
+  auto inPlace = [&] {
+    struct stat written {};
+    if (::fstat(file.Descriptor(), &written) != 0) ThrowCannotWrite(path, errno);
+    OverwriteInPlace(path, target, detail::FileText(file.Descriptor(), static_cast<std::uint64_t>(written.st_size), path),
+                     sync);
+  };
+  if (target.exists) {
+    file.TakeOwnerAndMode(target.status);
+    if (attributes != nullptr && !attributes->ApplyTo(file.Descriptor())) return inPlace();
+  }
   if (sync == Sync::ToDisk) file.SyncToDisk();
-  file.Replace(target.name);
+  if (!file.Replace(target.name)) return inPlace();
   // The rename itself is only durable once the folder is.
   if (sync == Sync::ToDisk && readable.IsOpen() && ::fsync(readable.Get()) != 0) ThrowCannotWrite(path, errno);
-}
-
-// A regular file that cannot be replaced keeps its old text until the new
-// one is complete and the disk has room for it; only then is it overwritten
-// from its start and cut to the new size.
-void RewriteFile(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write,
-                 Sync sync) {
-  StagedText text(target.name, path);
-  write(text);
-  // O_NONBLOCK: a FIFO put in the file's place fails instead of waiting.
-  const FileDescriptor file = OpenTarget(target, O_NONBLOCK, path);
-  detail::ReserveSpace(file.Get(), 0, text.Size(), static_cast<std::uint64_t>(target.status.st_size), path);
-  FileSink sink(file.Get(), path);
-  text.CopyTo(sink);
-  if (::ftruncate(file.Get(), static_cast<off_t>(text.Size())) != 0) ThrowCannotWrite(path, errno);
-  if (sync == Sync::ToDisk && ::fsync(file.Get()) != 0) ThrowCannotWrite(path, errno);
 }
 
 // A regular file this process has open (/dev/stdout redirected to a file):
@@ -117,12 +157,47 @@ class OpenOnFirstWrite : public TVrmlSink {
   FileDescriptor file_;
 };
 
+// A pipe or socket whose reader has gone raises SIGPIPE at the next write,
+// which ends the process by default. While a save streams, the signal is
+// blocked on this thread, so that the write fails with EPIPE (the library's
+// file error) instead; the signal that write left pending is taken back
+// before the thread's mask is restored.
+class BrokenPipeAsError {
+ public:
+  BrokenPipeAsError() {
+    ::sigemptyset(&pipe_);
+    ::sigaddset(&pipe_, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    pendingBefore_ = Pending();
+  }
+  ~BrokenPipeAsError() {
+    if (!pendingBefore_ && Pending()) {
+      const timespec now{};
+      static_cast<void>(::sigtimedwait(&pipe_, nullptr, &now));
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+  BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+
+ private:
+  static bool Pending() {
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1;
+  }
+
+  sigset_t pipe_{};
+  sigset_t old_{};
+  bool pendingBefore_ = false;
+};
+
 // Devices, FIFOs and sockets are written as they are: replacing /dev/null
 // with a file would break the system, and a FIFO's reader waits on this one.
 // A path to one of this process's own descriptors (/dev/stdout) is written
 // through that descriptor, so that the text goes where the process's other
 // output goes.
 void Stream(const std::string& path, const SaveTarget& target, TVrmlWriteCallback write) {
+  const BrokenPipeAsError brokenPipe;
   if (target.ownDescriptor >= 0) {
     FileSink sink(target.ownDescriptor, path);
     write(sink);
@@ -136,9 +211,15 @@ void Stream(const std::string& path, const SaveTarget& target, TVrmlWriteCallbac
 void Save(const std::string& path, TVrmlWriteCallback write, Sync sync) {
   const SaveTarget target = detail::FindSaveTarget(path);
   switch (target.way) {
-    case SaveTarget::Way::Replace:
-      ReplaceFile(path, target, write, sync);
+    case SaveTarget::Way::Replace: {
+      if (!target.exists) return ReplaceFile(path, target, nullptr, write, sync);
+      // Attributes that cannot be read cannot be kept by a new file.
+      const std::optional<detail::FileAttributes> attributes =
+          detail::FileAttributes::Read(target.folder.Get(), target.name, target.status);
+      if (!attributes) return RewriteFile(path, target, write, sync);
+      ReplaceFile(path, target, &*attributes, write, sync);
       break;
+    }
     case SaveTarget::Way::Rewrite:
       RewriteFile(path, target, write, sync);
       break;

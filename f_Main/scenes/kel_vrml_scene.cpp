@@ -53,6 +53,14 @@ int ArgumentError(const std::string& what) {
   return 2;
 }
 
+// What --help and --list print is all the program writes: an output that
+// takes it only in part is a failure, with the reason.
+int FinishOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: cannot write to the standard output: %s\n", Program, std::strerror(errno));
+  return 1;
+}
+
 bool ParseId(std::string_view text, int& id) {
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, id);
@@ -100,11 +108,11 @@ int main(int argc, char** argv) {
   const std::string_view argument = argv[1];
   if (argument == "--help" || argument == "-h") {
     PrintUsage();
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return FinishOutput();
   }
   if (argument == "--list") {
     std::printf("%s\n", KelScenes::ExampleIdList().c_str());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return FinishOutput();
   }
   const std::string ids = "; the ids are " + KelScenes::ExampleIdList();
   int id = 0;

@@ -175,6 +175,9 @@ void BindDocument(py::module_& module) {
           [](const TKelVRMLFile& self, py::object path, int precision, int indent, py::object encoding,
              std::optional<bool> gzip, int compressionLevel, std::optional<std::string> lineBreak) {
             const auto name = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+            // The system would take the name only up to the NUL.
+            if (name.find('\0') != std::string::npos)
+              throw py::value_error("path: a file name cannot hold a NUL character: " + std::string(py::repr(path)));
             TVrmlWriteOptions options = TVrmlWriteOptions::ForFileName(name);
             Configure(options, precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);

@@ -1,6 +1,7 @@
 """Wrong arrays and values raise ValueError before anything is kept; what the
 library refuses raises kelvrmla.Error with the library's own message."""
 
+import mmap
 import os
 
 import numpy as np
@@ -153,6 +154,27 @@ def test_refused_document_leaves_the_old_file(tmp_path):
     with pytest.raises(kelvrmla.Error):
         doc.save(path)
     assert path.read_bytes() == b"old"
+
+
+@pytest.mark.parametrize("name", ["scene.wrl\0.x3d", b"scene.wrl\0.x3d"])
+def test_a_path_with_a_nul_is_refused_and_nothing_is_written(tmp_path, name):
+    doc = kelvrmla.Document()
+    doc.add_shape()
+    path = os.path.join(os.fsencode(tmp_path) if isinstance(name, bytes) else str(tmp_path), name)
+    with pytest.raises(ValueError, match=r"path: a file name cannot hold a NUL character: .*scene\.wrl\\x00\.x3d"):
+        doc.save(path)
+    assert os.listdir(tmp_path) == []
+
+
+def test_lists_take_as_many_items_as_len_counts():
+    # 8 GiB of read-only zero pages, never touched: the list reads int32 in place.
+    zeros = np.frombuffer(mmap.mmap(-1, 4 * 2**31, flags=mmap.MAP_PRIVATE, prot=mmap.PROT_READ), dtype=np.int32)
+    geometry = kelvrmla.Geometry()
+    geometry.coord_index = zeros[: 2**31 - 1]
+    assert len(geometry.coord_index) == 2**31 - 1
+    with pytest.raises(kelvrmla.Error, match="^A list holds at most 2147483647 items, not 2147483648$"):
+        geometry.coord_index = zeros
+    assert len(geometry.coord_index) == 2**31 - 1
 
 
 def test_what_the_file_object_raises_reaches_the_caller():

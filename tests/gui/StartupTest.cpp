@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "test_files.h"
 
@@ -101,6 +102,26 @@ TEST(Startup, HelpAndVersionAnswerOnTheStandardOutputWithoutADisplay)
     EXPECT_EQ(start.Out.rfind("Usage: kel_vrml_test [--help] [--version]\n", 0), 0u) << start.Out;
     EXPECT_NE(start.Out.find("  --version  show the version and exit\n"), std::string::npos) << start.Out;
     EXPECT_EQ(start.Err, "") << help;
+  }
+}
+
+// The answer is all these write: an output that cannot take it (a full disk,
+// a closed descriptor) makes the status say so, with the reason.
+TEST(Startup, HelpAndVersionFailWhenTheirOutputCannotBeWritten)
+{
+  const test_files::ScratchFolder folder("startup-output");
+  const std::pair<const char*, const char*> outputs[] = {{">/dev/full", "No space left on device"},
+                                                         {">&-", "Bad file descriptor"}};
+  for (const char* option : {"--help", "--version"}) {
+    for (const auto& [output, reason] : outputs) {
+      SCOPED_TRACE(std::string(option) + " " + output);
+      const std::string command = "'" KEL_VRML_TEST_PROGRAM "' " + std::string(option) + " " + output + " 2>'" +
+                                  folder / "err" + "'";
+      const int raw = std::system(command.c_str());
+      EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+      EXPECT_EQ(test_files::ReadFile(folder / "err"),
+                "kel_vrml_test: cannot write to the standard output: " + std::string(reason) + "\n");
+    }
   }
 }
 

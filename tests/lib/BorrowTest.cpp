@@ -2,8 +2,11 @@
 // list would write, later changes to the array show in the next write, and
 // editing the list copies the array first.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <climits>
 #include <cstdint>
+#include <string>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -120,6 +123,69 @@ TEST(Borrow, ABorrowedDocumentIsCheckedAndWrittenLikeACopiedOne) {
   points[4] = std::numeric_limits<double>::infinity();
   EXPECT_THROW(borrowed.GetText(), EKelVrmlError);
   EXPECT_THROW(TKelVrmlMFVec3F().Borrow(std::vector<double>{1, 2}), EKelVrmlError);
+}
+
+// Address space for `count` numbers that may not be read: a list that
+// touches them crashes the test.
+template <class Number>
+class Unreadable {
+ public:
+  explicit Unreadable(std::size_t count) : bytes_(count * sizeof(Number)) {
+    memory_ = ::mmap(nullptr, bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  }
+  ~Unreadable() {
+    if (memory_ != MAP_FAILED) ::munmap(memory_, bytes_);
+  }
+  bool Mapped() const { return memory_ != MAP_FAILED; }
+  std::span<const Number> Span() const { return {static_cast<const Number*>(memory_), bytes_ / sizeof(Number)}; }
+
+ private:
+  std::size_t bytes_;
+  void* memory_;
+};
+
+std::string TooMany(std::size_t count) {
+  return "A list holds at most 2147483647 items, not " + std::to_string(count);
+}
+
+// Count() and the indexes are ints: a list takes no more items than they
+// count, and a refused call leaves it as it was.
+TEST(Borrow, ListsRefuseMoreItemsThanTheyCanCount) {
+  constexpr std::size_t kMost = INT_MAX;
+  const Unreadable<double> triples(3 * (std::size_t{1} << 32));
+  const Unreadable<std::int32_t> ints(kMost + 1);
+  if (!triples.Mapped() || !ints.Mapped()) GTEST_SKIP() << "no room for 96 GiB of address space";
+  auto refused = [](auto call, std::size_t count, const char* what) {
+    try {
+      call();
+      ADD_FAILURE() << what << ": taken";
+    } catch (const EKelVrmlError& e) {
+      EXPECT_EQ(e.what(), TooMany(count)) << what;
+    }
+  };
+
+  TKelVrmlMFVec3F points;
+  points.Add(1, 2, 3);
+  refused([&] { points.Borrow(triples.Span().first(3 * (kMost + 6))); }, kMost + 6, "vectors borrowed");
+  refused([&] { points.AddRange(triples.Span().first(3 * kMost)); }, kMost + 1, "vectors added");
+  EXPECT_EQ(points.Count(), 1);
+  EXPECT_EQ(points.GetText(), "[1 2 3]");
+  TKelVRMLMFColor colors;
+  refused([&] { colors.Borrow(triples.Span()); }, std::size_t{1} << 32, "colors borrowed");
+  EXPECT_EQ(colors.Count(), 0);
+  TKelVRMLMFInt32 indexes;
+  refused([&] { indexes.Borrow(ints.Span()); }, kMost + 1, "indexes borrowed");
+  TKelVRMLMFFloat heights;
+  refused([&] { heights.Borrow(triples.Span().first(kMost + 1)); }, kMost + 1, "reals borrowed");
+
+  // As many as an int counts are taken, and not one more.
+  points.Borrow(triples.Span().first(3 * kMost));
+  indexes.Borrow(ints.Span().first(kMost));
+  EXPECT_EQ(points.Count(), INT_MAX);
+  EXPECT_EQ(indexes.Count(), INT_MAX);
+  refused([&] { points.Add(0, 0, 0); }, kMost + 1, "a vector added");
+  refused([&] { indexes.Add(0); }, kMost + 1, "an index added");
+  EXPECT_EQ(indexes.Count(), INT_MAX);
 }
 
 }  // namespace

@@ -201,6 +201,26 @@ TEST(Encodings, GzipSinkKeepsEveryByteAtEveryLevel) {
   }
 }
 
+// Text handed on after the trailer would be lost to every reader.
+TEST(Encodings, GzipSinkRefusesWritesAfterFinish) {
+  for (int level : {1, 6, 9}) {
+    std::string compressed;
+    TVrmlStringSink out(compressed);
+    TVrmlGzipSink gzip(out, level);
+    gzip.Write("abc", 3);
+    gzip.Finish();
+    const std::string finished = compressed;
+    try {
+      gzip.Write("def", 3);
+      ADD_FAILURE() << "written after Finish at level " << level;
+    } catch (const EKelVrmlError& e) {
+      EXPECT_STREQ(e.what(), "Cannot write to a gzip stream after its Finish");
+    }
+    EXPECT_EQ(compressed, finished) << "level " << level;
+    EXPECT_EQ(Gunzip(compressed), "abc") << "level " << level;
+  }
+}
+
 TEST(Encodings, FileNamesChooseEncodingAndCompression) {
   struct Case {
     const char* name;

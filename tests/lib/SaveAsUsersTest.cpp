@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,12 +199,16 @@ struct UserCase {
   uid_t uid;
   gid_t gid;
   mode_t mode;
+  std::string temporaryFolder = "tmp";  // $TMPDIR
 };
 
 void PrintTo(const UserCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kRefused = "Cannot create file PATH: Permission denied";
 const std::string kFull = "Cannot write file PATH: No space left on device";
+// TMPDIR stands for the case's temporary folder.
+const std::string kTemporaryFull =
+    "Cannot write a temporary file in $TMPDIR (TMPDIR) for PATH: No space left on device";
 
 const UserCase kUserCases[] = {
     // In the sticky folder `shared` that everyone may write to, like /tmp.
@@ -333,7 +338,15 @@ const UserCase kUserCases[] = {
        p.FillDisk();
        return p / "locked/scene.wrl";
      },
-     Text::Big, kFull, "locked/scene.wrl", After::Old, kNobody.uid, kNobody.gid, 0644},
+     Text::Big, kTemporaryFull, "locked/scene.wrl", After::Old, kNobody.uid, kNobody.gid, 0644},
+    // The temporary folder's problems are told as its own, not the file's.
+    {"TemporaryFolderThatIsReadOnlyIsNamed", kNobody,
+     [](Place& p) {
+       p.File("locked/scene.wrl", 0644, kNobody.uid, kNobody.gid);
+       return p / "locked/scene.wrl";
+     },
+     Text::Big, "Cannot create a temporary file in $TMPDIR (TMPDIR) for PATH: Permission denied", "locked/scene.wrl",
+     After::Old, kNobody.uid, kNobody.gid, 0644, "locked"},
 };
 
 bool CanBecome(const User& user) {
@@ -359,7 +372,8 @@ std::string WhyNotHere() {
   return reason;
 }
 
-class SaveAsUser : public testing::TestWithParam<UserCase> {
+// A tmpfs of the test's own, in the test process's own mount namespace.
+class OwnFileSystem : public testing::Test {
  protected:
   void SetUp() override {
     if (const std::string reason = WhyNotHere(); !reason.empty()) GTEST_SKIP() << reason;
@@ -375,6 +389,8 @@ class SaveAsUser : public testing::TestWithParam<UserCase> {
   bool mounted_ = false;
 };
 
+class SaveAsUser : public OwnFileSystem, public testing::WithParamInterface<UserCase> {};
+
 TEST_P(SaveAsUser, DoesWhatTheSystemAllowsAndNoMore) {
   const UserCase& c = GetParam();
   Place place(folder_.Path());
@@ -388,8 +404,10 @@ TEST_P(SaveAsUser, DoesWhatTheSystemAllowsAndNoMore) {
   const auto entries = EntriesIn(folder_.Path());
 
   std::string message = c.message;
+  const std::string temporaryFolder = place / c.temporaryFolder;
   if (const auto at = message.find("PATH"); at != std::string::npos) message.replace(at, 4, path);
-  EXPECT_EQ(SaveAs(c.saver, path, c.text, place / "tmp"), message);
+  if (const auto at = message.find("TMPDIR)"); at != std::string::npos) message.replace(at, 6, temporaryFolder);
+  EXPECT_EQ(SaveAs(c.saver, path, c.text, temporaryFolder), message);
 
   const std::string checked = place / c.checked;
   struct stat status {};
@@ -410,5 +428,44 @@ TEST_P(SaveAsUser, DoesWhatTheSystemAllowsAndNoMore) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, testing::ValuesIn(kUserCases),
                          [](const testing::TestParamInfo<UserCase>& c) { return c.param.name; });
+
+// A file bind-mounted over another (/etc/hosts in a container) cannot be
+// replaced by a rename: it is written in place, as the shell's `>` writes it.
+TEST_F(OwnFileSystem, FileThatIsAMountPointIsWrittenInPlace) {
+  Place place(folder_.Path());
+  place.File("real.wrl", 0644);
+  place.File("hosts.wrl", 0644);
+  ASSERT_EQ(::mount((place / "real.wrl").c_str(), (place / "hosts.wrl").c_str(), nullptr, MS_BIND, nullptr), 0)
+      << std::strerror(errno);
+  const auto entries = EntriesIn(folder_.Path());
+  EXPECT_EQ(SaveAs(kRoot, place / "hosts.wrl", Text::Document, place / "tmp"), "");
+  EXPECT_TRUE(ReadFile(place / "hosts.wrl") == Document());
+  EXPECT_TRUE(ReadFile(place / "real.wrl") == Document()) << "the mounted file was not the one written";
+  EXPECT_EQ(EntriesIn(folder_.Path()), entries) << "a name came or went";
+  ::umount2((place / "hosts.wrl").c_str(), MNT_DETACH);
+}
+
+// An attribute the saver may not read (user.* of a file it may write but
+// not read) could not be given to a new file: the file is written in place
+// and keeps it.
+TEST_F(OwnFileSystem, AttributesThatCannotBeReadKeepTheFileInPlace) {
+  Place place(folder_.Path());
+  place.Folder("home", 0755, kNobody.uid, kNobody.gid);
+  place.File("home/scene.wrl", 0200, kNobody.uid, kNobody.gid);
+  const std::string path = place / "home/scene.wrl";
+  if (::setxattr(path.c_str(), "user.kel.origin", "test", 4, 0) != 0)
+    GTEST_SKIP() << "this tmpfs keeps no user attributes: " << std::strerror(errno);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EXPECT_EQ(SaveAs(kNobody, path, Text::Document, place / "tmp"), "");
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by a new file";
+  EXPECT_TRUE(ReadFile(path) == Document());
+  char value[16] = {};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.kel.origin", value, sizeof value), 4);
+  EXPECT_STREQ(value, "test");
+  EXPECT_EQ(after.st_mode & 07777, 0200);
+}
 
 }  // namespace

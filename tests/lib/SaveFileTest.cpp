@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +209,81 @@ TEST(SaveFile, StreamsIntoAFifoWithoutReplacingIt) {
   EXPECT_TRUE(HoldsTheDocument(received));
 }
 
+// Runs `body` in a child process; what it returned, or how the child ended
+// when a signal ended it.
+std::string InChild(const std::function<std::string()>& body) {
+  int told[2];
+  if (::pipe(told) != 0) return "<no pipe>";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(told[0]);
+    ::alarm(20);
+    const std::string said = body();
+    (void)!::write(told[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(told[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(told[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
+  ::close(told[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return "<ended by signal " + std::to_string(WTERMSIG(status)) + ">";
+  return said;
+}
+
+// What the save threw, the path shown as PATH, and whether SIGPIPE was left
+// blocked or pending.
+std::string SaveReporting(const std::string& path) {
+  std::string said;
+  try {
+    SaveDocument(path);
+    said = "saved";
+  } catch (const EFileError& e) {
+    said = e.what();
+    if (const auto at = said.find(path); at != std::string::npos) said.replace(at, path.size(), "PATH");
+  }
+  sigset_t blocked, pending;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  ::sigpending(&pending);
+  if (sigismember(&blocked, SIGPIPE)) said += "; SIGPIPE stays blocked";
+  if (sigismember(&pending, SIGPIPE)) said += "; SIGPIPE stays pending";
+  return said;
+}
+
+// A reader that quits is the save's error, not the end of the saving process
+// (a window saving into a FIFO would vanish).
+TEST(SaveFile, ReaderThatQuitsIsAFileErrorNotTheProcesssEnd) {
+  const ScratchFolder folder("save-quit");
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(InChild([&] {
+              // The reader takes a little of the first piece and quits; the
+              // save then waits on a full pipe.
+              const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              std::thread quitting([reader] {
+                pollfd wait{reader, POLLIN, 0};
+                ::poll(&wait, 1, 10000);
+                char some[100];
+                (void)!::read(reader, some, sizeof some);
+                ::close(reader);
+              });
+              std::string said = SaveReporting(fifo);
+              quitting.join();
+              return said;
+            }),
+            "Cannot write file PATH: Broken pipe");
+
+  EXPECT_EQ(InChild([] {
+              int ends[2];
+              if (::pipe(ends) != 0) return std::string("<no pipe>");
+              ::close(ends[0]);
+              return SaveReporting("/dev/fd/" + std::to_string(ends[1]));
+            }),
+            "Cannot write file PATH: Broken pipe");
+}
+
 // As through /dev/stdout when the output goes to a file: the document goes
 // between the process's other output, into the same file.
 TEST(SaveFile, WritesThroughTheProcesssOwnDescriptor) {
@@ -233,6 +309,138 @@ TEST(SaveFile, WritesThroughTheProcesssOwnDescriptor) {
   ASSERT_GE(text.size(), 13u);
   EXPECT_TRUE(text.starts_with("before\n") && text.ends_with("after\n"));
   EXPECT_TRUE(HoldsTheDocument(text.substr(7, text.size() - 13)));
+}
+
+// $TMPDIR for as long as it lives.
+class TemporaryFolderVariable {
+ public:
+  explicit TemporaryFolderVariable(const std::string& value) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", value.c_str(), 1);
+  }
+  ~TemporaryFolderVariable() {
+    if (old_.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", old_.c_str(), 1);
+  }
+
+ private:
+  std::string old_;
+};
+
+// A text too long for memory waits in $TMPDIR before it goes into a file the
+// process has open; a problem there is the temporary folder's, not the file's.
+TEST(SaveFile, TemporaryFolderThatFailsIsNamed) {
+  const ScratchFolder folder("save-tmpdir");
+  const std::string path = folder.Write("scene.wrl", "old");
+  const std::string notAFolder = folder.Write("plain", "");
+  const int output = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(output, 0);
+  const std::string own = "/proc/self/fd/" + std::to_string(output);
+  const std::string big(KelVrmlA::detail::StagedText::kStagedInMemory + kPiece, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {folder / "missing", "No such file or directory"},
+      {notAFolder, "Not a directory"},
+  };
+  for (const auto& [temporaryFolder, reason] : cases) {
+    const TemporaryFolderVariable variable(temporaryFolder);
+    try {
+      SaveFile(own, [&](TVrmlSink& sink) { WriteInPieces(sink, big); });
+      ADD_FAILURE() << "saved with TMPDIR=" << temporaryFolder;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot create a temporary file in $TMPDIR (" + temporaryFolder + ") for " + own + ": " + reason);
+    }
+  }
+  ::close(output);
+  EXPECT_EQ(ReadFile(path), "old");
+}
+
+// Two saves that write one file in place at once (a read-only folder or a
+// sticky one forces that; here another process's descriptor does) would
+// leave it mixed: one waits while the other holds the file's write lock, and
+// then writes its whole text over whatever the first left.
+TEST(SaveFile, InPlaceSaveWaitsForTheSaveBeforeIt) {
+  const ScratchFolder folder("save-wait");
+  const std::string path = folder.Write("scene.wrl", "old");
+  const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const pid_t holder = ::fork();
+  if (holder == 0)
+    for (;;) ::pause();
+  ::close(held);
+  const std::string through = "/proc/" + std::to_string(holder) + "/fd/" + std::to_string(held);
+
+  // The save before: the lock on the whole file, as a save takes it.
+  const int first = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(first, F_OFD_SETLK, &whole), 0);
+  const pid_t second = ::fork();
+  if (second == 0) {
+    ::close(first);  // the copy would share the lock
+    ::alarm(20);
+    try {
+      SaveDocument(through);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ::usleep(300 * 1000);
+  EXPECT_EQ(::waitpid(second, nullptr, WNOHANG), 0) << "the second save did not wait";
+  EXPECT_TRUE(ReadFile(path) == "old") << "the second save wrote while the first held the file";
+  // The first leaves a longer text; the second's comes over it whole.
+  const std::string longer = Document() + std::string(1 << 20, 'x');
+  EXPECT_EQ(::pwrite(first, longer.data(), longer.size(), 0), static_cast<ssize_t>(longer.size()));
+  ::close(first);
+  int status = -1;
+  ::waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(HoldsTheDocument(ReadFile(path)));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+}
+
+// An extended attribute's value, or "<none>".
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(65536, '\0');
+  const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+  if (size < 0) return "<none>";
+  value.resize(static_cast<std::size_t>(size));
+  return value;
+}
+
+// A replaced file keeps what its ACL grants others and the user's attributes;
+// one whose folder hands an ACL to new files does not gain it.
+TEST(SaveFile, ReplacedFileKeepsItsAclAndAttributes) {
+  const ScratchFolder folder("save-acl");
+  const std::string path = folder.Write("scene.wrl", "old");
+  const std::string plain = folder.Write("plain.wrl", "old");
+  ::chmod(path.c_str(), 0660);
+  ::chmod(plain.c_str(), 0640);
+  const std::string acl = "setfacl -m u:65534:rw,g:65534:r '" + path + "' && setfacl -d -m u:65534:rwx '" +
+                          folder.Path() + "' 2>/dev/null";
+  if (std::system(acl.c_str()) != 0) GTEST_SKIP() << "setfacl is missing, or this file system keeps no ACLs";
+  const std::string binary("\0\1\2\xff", 4);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.kel.origin", "test", 4, 0), 0);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.kel.binary", binary.data(), binary.size(), 0), 0);
+  const std::string aclBefore = Attribute(path, "system.posix_acl_access");
+  ASSERT_NE(aclBefore, "<none>");
+  const ino_t oldFile = LinkStatus(path).st_ino;
+
+  SaveDocument(path);
+  SaveDocument(plain);
+  EXPECT_TRUE(HoldsTheDocument(ReadFile(path)));
+  EXPECT_NE(LinkStatus(path).st_ino, oldFile) << "replaced, not written in place";
+  EXPECT_TRUE(Attribute(path, "system.posix_acl_access") == aclBefore) << "the ACL changed";
+  EXPECT_EQ(LinkStatus(path).st_mode & 07777, 0660);
+  EXPECT_EQ(Attribute(path, "user.kel.origin"), "test");
+  EXPECT_EQ(Attribute(path, "user.kel.binary"), binary);
+  EXPECT_TRUE(HoldsTheDocument(ReadFile(plain)));
+  EXPECT_EQ(Attribute(plain, "system.posix_acl_access"), "<none>") << "the folder's ACL came with the new file";
+  EXPECT_EQ(LinkStatus(plain).st_mode & 07777, 0640);
 }
 
 // A save that fails: the message, and the folder exactly as it was.
@@ -278,6 +486,20 @@ const FailedTarget kFailedTargets[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveFails, testing::ValuesIn(kFailedTargets), CaseName<FailedTarget>);
+
+// The system would stop reading the name at the NUL and save "scene.wrl".
+TEST(SaveFile, PathWithANulIsRefusedNamingIt) {
+  const ScratchFolder folder("save-nul");
+  const std::string path = folder / std::string("scene.wrl\0.x3d", 14);
+  try {
+    SaveDocument(path);
+    ADD_FAILURE() << "saved";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create file " + folder / "scene.wrl\\0.x3d: a path cannot hold a NUL character");
+  }
+  EXPECT_EQ(NamesIn(folder), std::set<std::string>{});
+}
 
 TEST(SaveFile, WriterThatThrowsLeavesTheOldFile) {
   const ScratchFolder folder("save-throw");

@@ -99,11 +99,25 @@ TEST(KelVrmlSceneTool, HelpListsEveryExampleOnStandardOutput) {
 
 TEST(KelVrmlSceneTool, OutputThatCannotBeWrittenIsAnErrorWithTheReason) {
   const test_files::ScratchFolder folder("tool");
-  const std::string command = "'" KELVRML_SCENE_TOOL "' 12 >/dev/full 2>'" + folder / "err" + "'";
-  const int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
-  EXPECT_EQ(ReadFile(folder / "err"),
-            "kel_vrml_scene: cannot write the scene: No space left on device\n");
+  struct Case {
+    const char* arguments;
+    const char* output;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"12", ">/dev/full", "cannot write the scene: No space left on device"},
+      {"12", ">&-", "cannot write the scene: Bad file descriptor"},
+      {"--help", ">/dev/full", "cannot write to the standard output: No space left on device"},
+      {"--list", ">&-", "cannot write to the standard output: Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.arguments) + " " + c.output);
+    const std::string command =
+        "'" KELVRML_SCENE_TOOL "' " + std::string(c.arguments) + " " + c.output + " 2>'" + folder / "err" + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_EQ(ReadFile(folder / "err"), "kel_vrml_scene: " + std::string(c.err) + "\n");
+  }
 }
 
 TEST(SideFiles, BesideTheProgramsAndCurrent) {

@@ -45,6 +45,7 @@ class TVrmlStreamSink : public TVrmlSink {
 
 // Compresses what it is handed into the gzip format and hands that on to the
 // next sink. Finish ends the stream; without it the output is cut short.
+// A Write after Finish throws EKelVrmlError.
 // Where the library was built without zlib, making one throws EKelVrmlError.
 class TVrmlGzipSink : public TVrmlSink {
  public:

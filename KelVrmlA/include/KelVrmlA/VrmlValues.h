@@ -1,6 +1,7 @@
 #pragma once
 // Field values: single vectors, rotations and colors, and the value lists.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -122,9 +123,13 @@ class TVrmlNumberArray {
   std::shared_ptr<const void> owner_;
 };
 
-// A multi-value field.
+// A multi-value field. It holds at most kMaxCount items, as many as Count()
+// and the indexes count: adding or borrowing more throws EKelVrmlError and
+// leaves the list as it was.
 class TKelVRMLMFType {
  public:
+  static constexpr std::size_t kMaxCount = INT_MAX;
+
   TKelVRMLMFType() = default;
   virtual ~TKelVRMLMFType() = default;
   TKelVRMLMFType(const TKelVRMLMFType&) = delete;
@@ -138,6 +143,16 @@ class TKelVRMLMFType {
   virtual void Clear() = 0;
   // Tells the list to `visitor` as the value of the field `name`.
   virtual void Describe(TVrmlFieldVisitor& visitor, std::string_view name) const = 0;
+
+ protected:
+  // Throws unless `more` items fit beside the `count` held.
+  static void CheckRoom(std::size_t count, std::size_t more) {
+    if (count > kMaxCount || more > kMaxCount - count) [[unlikely]]
+      RefuseRoom(count, more);
+  }
+
+ private:
+  [[noreturn]] static void RefuseRoom(std::size_t count, std::size_t more);
 };
 
 // The four lists of numeric items.
@@ -164,6 +179,7 @@ class TKelVRMLMFNumbers : public TKelVRMLMFType1 {
  public:
   int Count() const override { return static_cast<int>(numbers_.Size()); }
   int Add(Number value) {
+    CheckRoom(numbers_.Size(), 1);
     *numbers_.Append(1) = value;
     return Count() - 1;
   }
@@ -217,6 +233,7 @@ class TKelVRMLMFObjects : public TKelVRMLMFType1 {
  protected:
   int AppendTriple(double a, double b, double c);
   int AppendTriples(std::span<const double> triples);
+  std::size_t Size() const;
 
  private:
   friend struct TVrmlListAccess;

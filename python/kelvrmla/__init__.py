@@ -15,7 +15,7 @@ Two levels:
     z, x = np.mgrid[-3:3:121j, -3:3:121j]
     doc = kelvrmla.Document()
     doc.add_surface(np.sin(x) * np.cos(z), spacing=0.05, colors=np.sin(x) * np.cos(z))
-    doc.add_view_all(); doc.save("surface.wrl", precision=4)
+    doc.add_view_all(); doc.save("surface.wrl")
 
 Wrong shapes, dtypes and numbers that are not finite raise ValueError; what
 the library refuses raises kelvrmla.Error with the library's message.

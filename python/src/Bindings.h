@@ -19,8 +19,9 @@ void BindLists(py::module_& module);
 void BindNodes(py::module_& module);
 void BindDocument(py::module_& module);
 
-// The library's default precision, for the signatures.
-int DefaultPrecision();
+// The precision keyword: None gives the fewest digits that read back as the
+// same float (the library's kFloat32Exact), else 1 to 17 significant digits.
+int PrecisionOf(py::handle precision);
 // Write options from the keywords of text(), save() and write(): encoding is
 // None (VRML 2.0), an Encoding or one of "wrl", "x3dv", "x3d"; wrong values
 // raise ValueError.
@@ -28,7 +29,7 @@ int DefaultPrecision();
 // not UTF-8 survive as surrogates.
 py::str Decoded(const std::string& text);
 
-KelVrmlA::TVrmlWriteOptions WriteOptions(int precision, int indent, const py::object& encoding,
+KelVrmlA::TVrmlWriteOptions WriteOptions(py::handle precision, int indent, const py::object& encoding,
                                          const std::optional<std::string>& lineBreak);
 
 }  // namespace kelvrmla_python

@@ -17,7 +17,16 @@ namespace kelvrmla_python {
 using namespace KelVrmlA;
 using namespace py::literals;
 
-int DefaultPrecision() { return TVrmlWriteOptions().Precision; }
+int PrecisionOf(py::handle precision) {
+  if (precision.is_none()) return TVrmlWriteOptions::kFloat32Exact;
+  if (!PyLong_Check(precision.ptr()) || PyBool_Check(precision.ptr()))
+    throw py::type_error("precision: None or an integer, not " + std::string(py::repr(precision)));
+  const auto digits = precision.cast<long long>();
+  if (digits < 1 || digits > 17)
+    throw py::value_error("precision: None (as exact as float readers keep) or 1 to 17 significant digits, not " +
+                          std::to_string(digits));
+  return static_cast<int>(digits);
+}
 
 namespace {
 
@@ -35,12 +44,11 @@ TVrmlEncoding EncodingOf(const py::object& encoding) {
                         std::string(py::repr(encoding)));
 }
 
-void Configure(TVrmlWriteOptions& options, int precision, int indent, const py::object& encoding,
+void Configure(TVrmlWriteOptions& options, py::handle precision, int indent, const py::object& encoding,
                const std::optional<std::string>& lineBreak) {
-  if (precision < 1 || precision > 17)
-    throw py::value_error("precision: 1 to 17 significant digits, not " + std::to_string(precision));
+  const int digits = PrecisionOf(precision);
   if (indent < 0) throw py::value_error("indent: 0 (compact) or more blanks a level, not " + std::to_string(indent));
-  options.Precision = precision;
+  options.Precision = digits;
   options.Indent = indent;
   if (!encoding.is_none()) options.Encoding = EncodingOf(encoding);
   if (lineBreak) options.LineBreak = *lineBreak;
@@ -92,7 +100,7 @@ py::str Decoded(const std::string& text) {
   return py::reinterpret_steal<py::str>(decoded);
 }
 
-TVrmlWriteOptions WriteOptions(int precision, int indent, const py::object& encoding,
+TVrmlWriteOptions WriteOptions(py::handle precision, int indent, const py::object& encoding,
                                const std::optional<std::string>& lineBreak) {
   TVrmlWriteOptions options;
   Configure(options, precision, indent, encoding, lineBreak);
@@ -147,14 +155,14 @@ void BindDocument(py::module_& module) {
       .def(
           "check",
           [](const TKelVRMLFile& self, py::object encoding) {
-            const TVrmlWriteOptions options = WriteOptions(DefaultPrecision(), 0, encoding, std::nullopt);
+            const TVrmlWriteOptions options = WriteOptions(py::none(), 0, encoding, std::nullopt);
             py::gil_scoped_release release;
             self.Check(options);
           },
           "encoding"_a = py::none(), "Raises what writing in this encoding would raise; writes nothing.")
       .def(
           "text",
-          [](const TKelVRMLFile& self, int precision, int indent, py::object encoding,
+          [](const TKelVRMLFile& self, py::object precision, int indent, py::object encoding,
              std::optional<std::string> lineBreak) {
             const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             std::string text;
@@ -164,15 +172,17 @@ void BindDocument(py::module_& module) {
             }
             return Decoded(text);
           },
-          "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
-          "The whole text. precision: significant digits (1 to 17); indent: 0 for\n"
+          "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
+          "The whole text. precision: None (the default) writes each number with the\n"
+          "fewest digits that read back as the same float, which is what VRML and X3D\n"
+          "readers keep; 1 to 17 writes that many significant digits. indent: 0 for\n"
           "the compact layout, N for one field or node a line indented N blanks a\n"
           "level; encoding: Encoding, or 'wrl' (VRML 2.0, the default), 'x3dv' or\n"
           "'x3d'; line_break: written in front of every item in the compact layout.\n"
           "Lines end with CR LF.")
       .def(
           "save",
-          [](const TKelVRMLFile& self, py::object path, int precision, int indent, py::object encoding,
+          [](const TKelVRMLFile& self, py::object path, py::object precision, int indent, py::object encoding,
              std::optional<bool> gzip, int compressionLevel, std::optional<std::string> lineBreak) {
             const auto name = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
             TVrmlWriteOptions options = TVrmlWriteOptions::ForFileName(name);
@@ -181,7 +191,7 @@ void BindDocument(py::module_& module) {
             py::gil_scoped_release release;
             self.SaveToFile(name, options);
           },
-          "path"_a, "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(),
+          "path"_a, "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(),
           "gzip"_a = py::none(), "compression_level"_a = 6, "line_break"_a = py::none(),
           "Writes the document to a file. The name chooses encoding and compression\n"
           "unless encoding or gzip say otherwise: .wrl, .x3dv, .x3d, each optionally\n"
@@ -191,7 +201,7 @@ void BindDocument(py::module_& module) {
           "was. Other keywords as for text().")
       .def(
           "write",
-          [](const TKelVRMLFile& self, py::object file, int precision, int indent, py::object encoding, bool gzip,
+          [](const TKelVRMLFile& self, py::object file, py::object precision, int indent, py::object encoding, bool gzip,
              int compressionLevel, std::optional<std::string> lineBreak) {
             TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
@@ -199,7 +209,7 @@ void BindDocument(py::module_& module) {
             py::gil_scoped_release release;
             self.Save(sink, options);
           },
-          "file"_a, "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(), "gzip"_a = false,
+          "file"_a, "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(), "gzip"_a = false,
           "compression_level"_a = 6, "line_break"_a = py::none(),
           "Writes the document to a binary file object (anything with write(bytes):\n"
           "an open file, io.BytesIO, a socket's makefile('wb'), gzip.open(...)) in\n"
@@ -213,10 +223,15 @@ void BindSettings(py::module_& module) {
       .value("X3D_CLASSIC", TVrmlEncoding::X3dClassic, "X3D 3.3, classic VRML encoding (.x3dv)")
       .value("X3D_XML", TVrmlEncoding::X3dXml, "X3D 3.3, XML encoding (.x3d)");
 
-  module.def("format_plain", &FormatPlain, "value"_a, "precision"_a = DefaultPrecision(),
-             "A number in the plain form: 0.5, 1.5E2 (the separator of get_decimal_separator()).");
-  module.def("float_to_vrml", &FloatToVrml, "value"_a, "precision"_a = DefaultPrecision(),
-             "A number in the short form: .5 for 0.5.");
+  module.def(
+      "format_plain", [](double value, py::object precision) { return FormatPlain(value, PrecisionOf(precision)); },
+      "value"_a, "precision"_a = py::none(),
+      "A number in the plain form: 0.5, 1.5E2 (the separator of get_decimal_separator()).\n"
+      "precision: significant digits, 1 to 17, or None for the fewest digits that\n"
+      "read back as the same float.");
+  module.def(
+      "float_to_vrml", [](double value, py::object precision) { return FloatToVrml(value, PrecisionOf(precision)); },
+      "value"_a, "precision"_a = py::none(), "A number in the short form: .5 for 0.5; precision as for format_plain().");
   module.def(
       "get_line_break", [] { return VrmlLineBreak; },
       "The process-wide line break that write options start from (empty at first).");

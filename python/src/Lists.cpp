@@ -216,10 +216,10 @@ void BindLists(py::module_& module) {
       .def("clear", &TKelVRMLMFType::Clear, "Removes every item; an array read in place is let go.")
       .def(
           "text",
-          [](const TKelVRMLMFType& self, int precision, py::object encoding) {
+          [](const TKelVRMLMFType& self, py::object precision, py::object encoding) {
             return self.GetText(WriteOptions(precision, 0, encoding, std::nullopt));
           },
-          "precision"_a = DefaultPrecision(), "encoding"_a = py::none(),
+          "precision"_a = py::none(), "encoding"_a = py::none(),
           "The list's text: \"[item,item]\", or \"[]\" without items.")
       .def("__repr__", [](const TKelVRMLMFType& self) {
         const py::object held = py::cast(&self, py::return_value_policy::reference);

@@ -344,7 +344,7 @@ void BindNodes(py::module_& module) {
                      "Whether a grouping node's add_child() takes this node.")
       .def(
           "text",
-          [](const TKelVrmlSFNode& self, int precision, int indent, py::object encoding,
+          [](const TKelVrmlSFNode& self, py::object precision, int indent, py::object encoding,
              std::optional<std::string> lineBreak) {
             const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             std::string written;
@@ -354,16 +354,16 @@ void BindNodes(py::module_& module) {
             }
             return Decoded(written);
           },
-          "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
+          "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
           "The node's complete text, nested nodes included, in the encoding asked for\n"
           "(VRML 2.0 by default). Unlike a document's, a single node's text is not\n"
           "checked.")
       .def(
           "fields_text",
-          [](const TKelVrmlSFNode& self, int precision, py::object encoding) {
+          [](const TKelVrmlSFNode& self, py::object precision, py::object encoding) {
             return self.GetFieldsText(WriteOptions(precision, 0, encoding, std::nullopt));
           },
-          "precision"_a = DefaultPrecision(), "encoding"_a = py::none(), "The text of the node's own fields.")
+          "precision"_a = py::none(), "encoding"_a = py::none(), "The text of the node's own fields.")
       .def(
           "fields",
           [](const TKelVrmlSFNode& self) {
@@ -416,10 +416,10 @@ void BindNodes(py::module_& module) {
           "The children, in order, as a new list.")
       .def(
           "children_text",
-          [](const TKelVrmlMFNode& self, int precision, py::object encoding) {
+          [](const TKelVrmlMFNode& self, py::object precision, py::object encoding) {
             return self.GetChildrenText(WriteOptions(precision, 0, encoding, std::nullopt));
           },
-          "precision"_a = DefaultPrecision(), "encoding"_a = py::none(), "'children[...]' alone.");
+          "precision"_a = py::none(), "encoding"_a = py::none(), "'children[...]' alone.");
 
   grouping.def("add_group", &TKelVRMLMFNode1::AddGroup, kInternal, "Appends a new Group and returns it.")
       .def("add_shape", &TKelVRMLMFNode1::AddShape, kInternal, "Appends a new Shape and returns it.")

@@ -65,7 +65,7 @@ WRONG_INPUT = [
      "Transform.rotation: axis components are within -1..1, not 2.0"),
     ("a translation of NaN", lambda: setattr(kelvrmla.Transform(), "translation", (0, float("nan"), 0)),
      "Transform.translation: NaN is not a finite number"),
-    ("precision 0", lambda: kelvrmla.Document().text(precision=0), "precision: 1 to 17 significant digits, not 0"),
+    ("precision 0", lambda: kelvrmla.Document().text(precision=0), "precision: None (as exact as float readers keep) or 1 to 17 significant digits, not 0"),
     ("an unknown encoding", lambda: kelvrmla.Document().text(encoding="vrml"), "encoding: an Encoding or one of"),
     ("compression level 10", lambda: kelvrmla.Document().save(os.devnull, compression_level=10),
      "compression_level: 1 to 9, not 10"),

@@ -50,6 +50,7 @@ TVrmlShape* TKelVRMLFile::AddShape() { return AddNew<TVrmlShape>(); }
 TVrmlGroup* TKelVRMLFile::AddGroup() { return AddNew<TVrmlGroup>(); }
 TVrmlTransform* TKelVRMLFile::AddTransform() { return AddNew<TVrmlTransform>(); }
 TVrmlAnchor* TKelVRMLFile::AddAnchor() { return AddNew<TVrmlAnchor>(); }
+TVrmlBillboard* TKelVRMLFile::AddBillboard() { return AddNew<TVrmlBillboard>(); }
 TVrmlViewpoint* TKelVRMLFile::AddViewpoint() { return AddNew<TVrmlViewpoint>(); }
 TVrmlBackground* TKelVRMLFile::AddBackground() { return AddNew<TVrmlBackground>(); }
 

@@ -260,11 +260,20 @@ void BuildGrouping(TKelVRMLFile& doc) {
 
   TVrmlGroup* outer = doc.AddGroup();
   outer->AddTransform()->AddGroup()->AddShape();
+
+  // A ball that turns fully to the viewer, and a sign about the default axis.
+  TVrmlBillboard* facing = outer->AddTransform()->AddBillboard();
+  facing->AxisOfRotation.SetValue(0, 0, 0);
+  facing->AddShape()->GetGeometry()->SetKind(Kind::Sphere);
+  TVrmlBillboard* sign = doc.AddBillboard();
+  sign->DefName = "sign";
+  sign->BBoxSize = std::make_unique<TKelVrmlSFVec3F>(4, 4, 4);
+  sign->AddGroup()->SetRawText("USE axis");
 }
 
 const Counts kGroupingCounts = {
-    {"Group", 5},     {"Transform", 4}, {"Anchor", 3}, {"Shape", 4},  {"Box", 1},
-    {"Sphere", 1},    {"Cone", 1},      {"Text", 3},   {"FontStyle", 3}, {"Viewpoint", 1},
+    {"Group", 5},  {"Transform", 5}, {"Anchor", 3}, {"Shape", 5},     {"Box", 1},       {"Sphere", 2},
+    {"Cone", 1},   {"Text", 3},      {"FontStyle", 3}, {"Viewpoint", 1}, {"Billboard", 2},
 };
 
 // ---------------------------------------------------------------------------

@@ -635,6 +635,25 @@ const std::vector<TextCase> kGroupingCases = {
         },
         R"(Anchor{children[Shape{}] bboxSize 1 1 1 parameter ["target=_blank"])"
         R"( description "say \"hi\"" url ["http://example.com/a\\b"]})"),
+    Text<TVrmlBillboard>("NewBillboard", [](TVrmlBillboard&) {}, "Billboard{children[]}"),
+    Text<TVrmlBillboard>(
+        "BillboardAxisAtItsDefaultIsNotWritten", [](TVrmlBillboard& b) { b.AxisOfRotation.SetValue(0, 1, 0); },
+        "Billboard{children[]}"),
+    Text<TVrmlBillboard>(
+        "BillboardFacingTheViewerFully",
+        [](TVrmlBillboard& b) {
+          b.AxisOfRotation.SetValue(0, 0, 0);
+          b.AddShape();
+        },
+        "Billboard{children[Shape{}] axisOfRotation 0 0 0}"),
+    Text<TVrmlBillboard>(
+        "BillboardBoundingBoxBeforeItsAxisInShortForm",
+        [](TVrmlBillboard& b) {
+          b.AxisOfRotation.SetValue(0.5, 0, 0.5);
+          b.BBoxSize = std::make_unique<TKelVrmlSFVec3F>(0.5, 2, 2);
+          b.DefName = "sign";
+        },
+        "DEF sign Billboard{children[] bboxSize 0.5 2 2 axisOfRotation .5 0 .5}"),
 };
 INSTANTIATE_TEST_SUITE_P(Grouping, NodeText, testing::ValuesIn(kGroupingCases), CaseName);
 
@@ -966,9 +985,10 @@ TEST(NodeFactories, AppendTheNewNodeAsTheLastChild) {
   TVrmlViewpoint* viewpoint = anchor.AddViewpoint();
   EXPECT_TRUE(isLast(viewpoint));
   viewpoint->Jump = false;
+  EXPECT_TRUE(isLast(anchor.AddBillboard()));
   EXPECT_EQ(anchor.GetText(),
             "Anchor{children[Shape{}Group{children[]}Text{}Transform{children[]}"
-            "Viewpoint{ jump FALSE}]}");
+            "Viewpoint{ jump FALSE}Billboard{children[]}]}");
 }
 
 TEST(NodeFactories, DocumentRootFactoriesAppendInOrder) {
@@ -985,8 +1005,11 @@ TEST(NodeFactories, DocumentRootFactoriesAppendInOrder) {
   EXPECT_TRUE(isLast(document.AddViewpoint()));
   TVrmlBackground* background = document.AddBackground();
   EXPECT_TRUE(isLast(background));
+  TVrmlBillboard* billboard = document.AddBillboard();
+  EXPECT_TRUE(isLast(billboard));
   transform->AddViewpoint()->GetPosition();
   background->GetSkyColor()->Add(1, 1, 1);
+  billboard->AxisOfRotation.SetValue(0, 0, 0);
   EXPECT_EQ(document.GetText(),
             "#VRML V2.0 utf8\r\n"
             "Shape{}\r\n"
@@ -994,7 +1017,8 @@ TEST(NodeFactories, DocumentRootFactoriesAppendInOrder) {
             "Transform{children[Viewpoint{ position 0 0 10}]}\r\n"
             "Anchor{children[]}\r\n"
             "Viewpoint{}\r\n"
-            "Background{ skyColor [1 1 1]}\r\n");
+            "Background{ skyColor [1 1 1]}\r\n"
+            "Billboard{children[] axisOfRotation 0 0 0}\r\n");
 }
 
 }  // namespace

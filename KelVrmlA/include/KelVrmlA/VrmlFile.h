@@ -15,6 +15,7 @@ class TVrmlShape;
 class TVrmlGroup;
 class TVrmlTransform;
 class TVrmlAnchor;
+class TVrmlBillboard;
 class TVrmlViewpoint;
 class TVrmlBackground;
 class TVrmlSink;
@@ -75,6 +76,7 @@ class TKelVRMLFile {
   TVrmlGroup* AddGroup();
   TVrmlTransform* AddTransform();
   TVrmlAnchor* AddAnchor();
+  TVrmlBillboard* AddBillboard();
   TVrmlViewpoint* AddViewpoint();
   TVrmlBackground* AddBackground();
 

@@ -156,6 +156,36 @@ TEST(Encodings, BillboardInEachEncoding) {
   EXPECT_NO_THROW(file.Check(TVrmlWriteOptions()));
 }
 
+// The model's own Normal node, in a face set's normal field.
+TEST(Encodings, NormalNodeInEachEncoding) {
+  TKelVRMLFile file;
+  TKelVRMLGeometry* faces = file.AddShape()->GetGeometry();
+  faces->SetKind(TVrmlGeometryKind::IndexedFaceSet);
+  faces->GetCoord()->GetPoint()->AddRange(std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+  faces->GetCoordIndex()->AddRange(std::vector<std::int32_t>{0, 1, 2, -1});
+  auto normal = std::make_unique<TVrmlNormal>();
+  normal->GetVector()->Add(0, 0, 1);
+  normal->DefName = "Up";
+  faces->Normal = std::move(normal);
+  faces->NormalPerVertex = false;
+  const auto text = [&file](TVrmlEncoding encoding) {
+    TVrmlWriteOptions options;
+    options.Encoding = encoding;
+    return file.GetText(options);
+  };
+  EXPECT_EQ(text(TVrmlEncoding::Vrml2),
+            "#VRML V2.0 utf8\r\nShape{ geometry IndexedFaceSet{ coord Coordinate{ point [0 0 0,1 0 0,0 1 0]} "
+            "coordIndex [0,1,2,-1] normal DEF Up Normal{ vector [0 0 1]} normalPerVertex FALSE}}\r\n");
+  EXPECT_EQ(text(TVrmlEncoding::X3dXml),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<X3D profile='Immersive' version='3.3'>\r\n"
+            "<Scene>\r\n"
+            "<Shape><IndexedFaceSet coordIndex='0 1 2 -1' normalPerVertex='false'><Coordinate point='0 0 0 1 0 0 "
+            "0 1 0'/><Normal DEF='Up' vector='0 0 1'/></IndexedFaceSet></Shape>\r\n"
+            "</Scene>\r\n"
+            "</X3D>\r\n");
+}
+
 TEST(Encodings, XmlIsIndentedWhenTheLineBreakIsSet) {
   const std::string text = Text(TVrmlEncoding::X3dXml, "\n");
   EXPECT_NE(text.find("\r\n<Transform DEF='Frame' translation='1 2.5 -3' rotation='0 1 0 1.5'>\r\n  <Shape>\r\n"

@@ -108,4 +108,4 @@ def test_write_hands_over_pieces_and_retries_short_writes(tmp_path):
 def test_indent_lays_out_one_field_a_line(scene):
     compact, indented = scene.text(), scene.text(indent=4)
     assert indented.count("\r\n") > compact.count("\r\n")
-    assert "\r\n    appearance Appearance {" in indented or "\r\n    appearance Appearance{" in indented
+    assert "\r\nTransform {\r\n    children [\r\n        Shape {\r\n            appearance Appearance {" in indented

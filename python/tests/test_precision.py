@@ -38,7 +38,7 @@ def test_default_precision_keeps_every_vertex_apart(read_back):
     a few points; the default writes what a float reader keeps."""
     vertices, faces = uv_sphere()
     doc = kelvrmla.Document()
-    doc.add_mesh(vertices + (1000.0, 0.0, 0.0), faces)
+    doc.add_mesh(vertices + (1000.0, 0.0, 0.0), faces, up="y")
     points = np.reshape(only(read_back(doc), "IndexedFaceSet").fields["coord"].fields["point"], (-1, 3))
     expected = (vertices + (1000.0, 0.0, 0.0)).astype(np.float32)
     assert len(np.unique(points.astype(np.float32), axis=0)) == len(np.unique(expected, axis=0)) == len(vertices)
@@ -51,7 +51,7 @@ def test_a_million_heights_at_the_default_precision_read_back_as_their_floats(re
     y, x = np.mgrid[0:rows, 0:cols] / 999.0
     heights = 1000.0 * x + y  # every height its own float, none of them short
     doc = kelvrmla.Document()
-    doc.add_surface(heights)
+    doc.add_surface(heights, up="y")
     read = np.asarray(only(read_back(doc), "ElevationGrid").fields["height"], dtype=np.float64)
     expected = heights.astype(np.float32).ravel()
     assert len(np.unique(expected)) == rows * cols

@@ -49,12 +49,12 @@ def _triples(value, what):
     return array, None if mask is None else mask.any(axis=1)
 
 
-def _missing_rows(array, mask=None):
-    """Rows (along the last axis of an (..., 3) array, or single numbers)
-    that hold a number that is not finite or are masked; None when none do."""
+def _missing_rows(array, mask=None, vectors=True):
+    """Where a number is not finite or masked: each vector (the last axis)
+    for vectors, else each number; None when nothing is missing."""
     if array.dtype.kind == "f" and not np.isfinite(array).all():
         bad = ~np.isfinite(array)
-        if bad.ndim > 1 and array.shape[-1] in (3, 4):
+        if vectors:
             bad = bad.any(axis=-1)
         mask = bad if mask is None else (bad | mask)
     return mask if mask is not None and mask.any() else None
@@ -317,7 +317,7 @@ def add_surface(parent, heights, *, x=None, y=None, spacing=None, origin=None, u
         if normals_mask is not None:
             normals = np.where(normals_mask, np.nan, normals)
 
-    gaps = _any(_missing_rows(heights, mask), paint.missing() if paint.place == "vertex" else None,
+    gaps = _any(_missing_rows(heights, mask, vectors=False), paint.missing() if paint.place == "vertex" else None,
                 None if normals is None else _missing_rows(normals))
     cell_gaps = paint.missing() if paint.place == "face" else None
     step_x = dx if x is None else _even_step(x1)

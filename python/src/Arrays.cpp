@@ -13,7 +13,8 @@ namespace {
 
 using namespace py::literals;
 
-constexpr int kAligned = py::detail::npy_api::NPY_ARRAY_ALIGNED_;
+// NPY_ARRAY_ALIGNED of numpy's C API, a constant of its stable ABI.
+constexpr int kAligned = 0x0100;
 
 // numpy's module, imported once and kept for the process: nothing to
 // release when Python is already gone.

@@ -275,3 +275,10 @@ def test_the_stub_names_what_the_module_has():
         members = {m for m, value in vars(cls).items() if (not m.startswith("_") or m in kept)
                    and type(value).__name__ != "wrapper_descriptor"}
         assert members == classes[name], f"{name}: module only {members - classes[name]}, stub only {classes[name] - members}"
+
+
+def test_the_bindings_use_only_pybind11s_public_api():
+    sources = pathlib.Path(__file__).resolve().parents[1] / "src"
+    found = [f"{path.name}:{number}" for path in sorted(sources.iterdir()) if path.suffix in (".cpp", ".h")
+             for number, line in enumerate(path.read_text().splitlines(), 1) if "detail::" in line]
+    assert found == []

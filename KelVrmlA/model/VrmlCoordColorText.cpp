@@ -20,6 +20,20 @@ void TVrmlCoordinate::DescribeFields(TVrmlFieldVisitor& visitor) const {
   if (point != nullptr && point->Count() > 0) visitor.Vec3s("point", *point);
 }
 
+// Part of a geometry, never a child of a group.
+TVrmlNormal::TVrmlNormal() {
+  ValidChild = false;
+  SetNodeType("Normal");
+}
+
+TKelVrmlMFVec3F* TVrmlNormal::GetVector() { return vector_.Get(); }
+const TKelVrmlMFVec3F* TVrmlNormal::FindVector() const { return vector_.Find(); }
+
+void TVrmlNormal::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  const TKelVrmlMFVec3F* vector = vector_.Find();
+  if (vector != nullptr && vector->Count() > 0) visitor.Vec3s("vector", *vector);
+}
+
 TVRMLColor::TVRMLColor() { SetNodeType("Color"); }
 
 TKelVRMLMFColor* TVRMLColor::GetColor() {
@@ -97,6 +111,10 @@ TVRMLFontStyle* TVrmlText::GetFontStyle() {
   return fontStyle_.Get();
 }
 const TVRMLFontStyle* TVrmlText::FindFontStyle() const { return fontStyle_.Find(); }
+
+std::unique_ptr<TVRMLFontStyle> TVrmlText::SetFontStyle(std::unique_ptr<TVRMLFontStyle> style) {
+  return fontStyle_.Replace(std::move(style));
+}
 
 void TVrmlText::DescribeFields(TVrmlFieldVisitor& visitor) const {
   DescribeList(visitor, "string", string_.Find());

@@ -34,6 +34,14 @@ TKelVrmlSFNode* TKelVRMLFile::GetNode(int index) {
   return nodes_[static_cast<std::size_t>(index)].get();
 }
 
+std::unique_ptr<TKelVrmlSFNode> TKelVRMLFile::TakeNode(int index) {
+  CheckListIndex(index, nodes_.size());
+  const auto at = nodes_.begin() + index;
+  std::unique_ptr<TKelVrmlSFNode> node = std::move(*at);
+  nodes_.erase(at);
+  return node;
+}
+
 const TKelVrmlSFNode* TKelVRMLFile::GetNode(int index) const {
   return const_cast<TKelVRMLFile*>(this)->GetNode(index);
 }
@@ -50,6 +58,7 @@ TVrmlShape* TKelVRMLFile::AddShape() { return AddNew<TVrmlShape>(); }
 TVrmlGroup* TKelVRMLFile::AddGroup() { return AddNew<TVrmlGroup>(); }
 TVrmlTransform* TKelVRMLFile::AddTransform() { return AddNew<TVrmlTransform>(); }
 TVrmlAnchor* TKelVRMLFile::AddAnchor() { return AddNew<TVrmlAnchor>(); }
+TVrmlBillboard* TKelVRMLFile::AddBillboard() { return AddNew<TVrmlBillboard>(); }
 TVrmlViewpoint* TKelVRMLFile::AddViewpoint() { return AddNew<TVrmlViewpoint>(); }
 TVrmlBackground* TKelVRMLFile::AddBackground() { return AddNew<TVrmlBackground>(); }
 

@@ -98,6 +98,16 @@ const TKelVRMLMFFloat* TKelVRMLGeometry::FindHeight() const { return height_.Fin
 TVrmlText* TKelVRMLGeometry::GetTextFields() { return textFields_.Get(); }
 const TVrmlText* TKelVRMLGeometry::FindTextFields() const { return textFields_.Find(); }
 
+std::unique_ptr<TVRMLColor> TKelVRMLGeometry::SetColor(std::unique_ptr<TVRMLColor> color) {
+  return color_.Replace(std::move(color));
+}
+std::unique_ptr<TVrmlCoordinate> TKelVRMLGeometry::SetCoord(std::unique_ptr<TVrmlCoordinate> coord) {
+  return coord_.Replace(std::move(coord));
+}
+std::unique_ptr<TVrmlText> TKelVRMLGeometry::SetTextFields(std::unique_ptr<TVrmlText> text) {
+  return textFields_.Replace(std::move(text));
+}
+
 void TKelVRMLGeometry::DescribeColorAndCoord(TVrmlFieldVisitor& visitor) const {
   DescribeNode(visitor, "color", color_.Find());
   DescribeNode(visitor, "coord", coord_.Find());

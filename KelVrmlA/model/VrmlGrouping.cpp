@@ -11,6 +11,7 @@ namespace KelVrmlA {
 TKelVRMLMFNode1::TKelVRMLMFNode1() = default;
 TKelVRMLMFNode1::~TKelVRMLMFNode1() = default;
 
+TVrmlBillboard* TKelVRMLMFNode1::AddBillboard() { return AddNew<TVrmlBillboard>(); }
 TVrmlGroup* TKelVRMLMFNode1::AddGroup() { return AddNew<TVrmlGroup>(); }
 TVrmlShape* TKelVRMLMFNode1::AddShape() { return AddNew<TVrmlShape>(); }
 TVrmlText* TKelVRMLMFNode1::AddText() { return AddNew<TVrmlText>(); }
@@ -82,6 +83,14 @@ void TVrmlAnchor::DescribeFields(TVrmlFieldVisitor& visitor) const {
   DescribeList(visitor, "parameter", parameter_.Find());
   if (!Description.empty()) visitor.String("description", Description);
   url_.Find()->Describe(visitor, "url");
+}
+
+TVrmlBillboard::TVrmlBillboard() { SetNodeType("Billboard"); }
+
+void TVrmlBillboard::DescribeFields(TVrmlFieldVisitor& visitor) const {
+  TKelVRMLMFNode1::DescribeFields(visitor);
+  const TKelVrmlSFVec3F& axis = AxisOfRotation;
+  if (axis.X != 0 || axis.Y != 1 || axis.Z != 0) visitor.Vec3("axisOfRotation", axis, TVrmlNumberForm::Short);
 }
 
 }  // namespace KelVrmlA

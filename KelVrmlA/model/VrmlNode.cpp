@@ -42,6 +42,14 @@ TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) {
   return children_[static_cast<std::size_t>(index)].get();
 }
 
+std::unique_ptr<TKelVrmlSFNode> TKelVrmlMFNode::TakeChild(int index) {
+  CheckListIndex(index, children_.size());
+  const auto at = children_.begin() + index;
+  std::unique_ptr<TKelVrmlSFNode> child = std::move(*at);
+  children_.erase(at);
+  return child;
+}
+
 const TKelVrmlSFNode* TKelVrmlMFNode::GetChild(int index) const {
   return const_cast<TKelVrmlMFNode*>(this)->GetChild(index);
 }

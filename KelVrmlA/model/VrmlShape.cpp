@@ -21,6 +21,13 @@ TKelVRMLGeometry* TVrmlShape::GetGeometry() {
 }
 const TKelVRMLGeometry* TVrmlShape::FindGeometry() const { return geometry_.Find(); }
 
+std::unique_ptr<TVrmlAppearance> TVrmlShape::SetAppearance(std::unique_ptr<TVrmlAppearance> appearance) {
+  return appearance_.Replace(std::move(appearance));
+}
+std::unique_ptr<TKelVRMLGeometry> TVrmlShape::SetGeometry(std::unique_ptr<TKelVRMLGeometry> geometry) {
+  return geometry_.Replace(std::move(geometry));
+}
+
 void TVrmlShape::DescribeFields(TVrmlFieldVisitor& visitor) const {
   DescribeNode(visitor, "appearance", appearance_.Find());
   DescribeNode(visitor, "geometry", geometry_.Find());
@@ -41,6 +48,13 @@ TKelVRMLTexture* TVrmlAppearance::GetTexture() {
   return texture_.Get();
 }
 const TKelVRMLTexture* TVrmlAppearance::FindTexture() const { return texture_.Find(); }
+
+std::unique_ptr<TVrmlMaterial> TVrmlAppearance::SetMaterial(std::unique_ptr<TVrmlMaterial> material) {
+  return material_.Replace(std::move(material));
+}
+std::unique_ptr<TKelVRMLTexture> TVrmlAppearance::SetTexture(std::unique_ptr<TKelVRMLTexture> texture) {
+  return texture_.Replace(std::move(texture));
+}
 
 void TVrmlAppearance::DescribeFields(TVrmlFieldVisitor& visitor) const {
   DescribeNode(visitor, "material", material_.Find());

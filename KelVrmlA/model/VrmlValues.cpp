@@ -250,6 +250,11 @@ bool TKelVRMLMFObjects<Item>::IsBorrowed() const {
 }
 
 template <class Item>
+std::shared_ptr<const void> TKelVRMLMFObjects<Item>::BorrowOwner() const {
+  return IsBorrowed() ? numbers_.Owner() : nullptr;
+}
+
+template <class Item>
 int TKelVRMLMFObjects<Item>::AppendTriple(double a, double b, double c) {
   CheckRoom(Size(), 1);
   const Item item(a, b, c);

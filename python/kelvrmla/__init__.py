@@ -5,26 +5,29 @@ Two levels:
 - The scene model of the C++ library: Document, the node classes (Shape,
   Transform, Geometry, ...), their fields as properties and their lists
   (Vec3List, ColorList, ...), which take and give numpy arrays. float64
-  arrays in C order are read in place, not copied.
+  arrays in C order are read in place, not copied. Every node class takes
+  its fields as keywords, and documents and grouping nodes are sequences of
+  their nodes.
 - Calls for the common jobs, as methods of Document and of the grouping
   nodes: add_surface(), add_mesh(), add_points(), add_polyline(),
   add_polylines(), add_label(), and Document.add_view_all(); colormap()
-  gives colors for values.
+  gives colors for values. The jobs take data with z up by default.
 
     import numpy as np, kelvrmla
-    z, x = np.mgrid[-3:3:121j, -3:3:121j]
-    doc = kelvrmla.Document()
-    doc.add_surface(np.sin(x) * np.cos(z), spacing=0.05, colors=np.sin(x) * np.cos(z))
-    doc.add_view_all(); doc.save("surface.wrl", precision=4)
+    y, x = np.mgrid[-3:3:121j, -3:3:121j]
+    with kelvrmla.Document("surface.wrl") as doc:
+        doc.add_surface(np.sin(x) * np.cos(y), x=x[0], y=y[:, 0], colors=np.sin(x) * np.cos(y))
+        doc.add_view_all()
 
-Wrong shapes, dtypes and numbers that are not finite raise ValueError; what
-the library refuses raises kelvrmla.Error with the library's message.
+Wrong values raise ValueError or TypeError naming the parameter or property;
+what the library refuses raises kelvrmla.Error with the library's message.
 """
 
 from ._kelvrmla import (  # noqa: F401
     Anchor,
     Appearance,
     Background,
+    Billboard,
     Color,
     ColorList,
     Coordinate,
@@ -45,6 +48,7 @@ from ._kelvrmla import (  # noqa: F401
     ListError,
     Material,
     Node,
+    Normal,
     NumericList,
     ParentNode,
     Shape,
@@ -63,11 +67,12 @@ from ._kelvrmla import (  # noqa: F401
     set_decimal_separator,
     set_line_break,
 )
+from . import _model
 from ._bounds import add_view_all, scene_bounds
 from ._colormaps import COLORMAPS, colormap
 from ._jobs import add_label, add_mesh, add_points, add_polyline, add_polylines, add_surface
 
-__version__ = "1.0.0"
+__version__ = "1.1.0"
 
 # The classes show as kelvrmla's own in help() and reprs.
 from . import _kelvrmla
@@ -76,6 +81,8 @@ for _name, _value in vars(_kelvrmla).items():
     if isinstance(_value, type) and not _name.startswith("_"):
         _value.__module__ = __name__
 del _name, _value
+
+_model.complete(_kelvrmla)
 
 # The jobs as methods of every parent they add to.
 for _parent in (Document, GroupingNode):

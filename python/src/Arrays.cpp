@@ -13,7 +13,8 @@ namespace {
 
 using namespace py::literals;
 
-constexpr int kAligned = py::detail::npy_api::NPY_ARRAY_ALIGNED_;
+// NPY_ARRAY_ALIGNED of numpy's C API, a constant of its stable ABI.
+constexpr int kAligned = 0x0100;
 
 // numpy's module, imported once and kept for the process: nothing to
 // release when Python is already gone.
@@ -120,6 +121,9 @@ ArrayView<double> TakeReals(py::handle object, std::string_view what, Items item
   } else if (array.ndim() < 2 || array.shape(array.ndim() - 1) != 3) {
     Refuse(what, "needs an array of shape (N, 3), not " + ShapeText(array));
   }
+  // Colors as bytes are 0..255, as images hold them.
+  if (items == Items::Colors && array.dtype().kind() == 'u' && array.dtype().itemsize() == 1)
+    array = py::array(Numpy().attr("divide")(array, 255.0));
   array = Contiguous<double>(array);
   const std::span<const double> numbers(static_cast<const double*>(array.data()), static_cast<std::size_t>(array.size()));
   CheckNumbers(array, numbers, what, items);
@@ -144,13 +148,27 @@ ArrayView<std::int32_t> TakeInt32s(py::handle object, std::string_view what) {
   return {array, {static_cast<const std::int32_t*>(array.data()), static_cast<std::size_t>(array.size())}};
 }
 
-std::shared_ptr<const void> Keeper(py::array array) {
-  PyObject* reference = array.release().ptr();
-  return std::shared_ptr<const void>(reference, [](const void* held) {
+namespace {
+
+// Keeper's deleter, by its type the mark of an owner that holds an array.
+struct ArrayRelease {
+  void operator()(const void* held) const {
     if (!Py_IsInitialized()) return;  // nothing left to give it back to
     py::gil_scoped_acquire gil;
     Py_DECREF(static_cast<PyObject*>(const_cast<void*>(held)));
-  });
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<const void> Keeper(py::array array) {
+  PyObject* reference = array.release().ptr();
+  return std::shared_ptr<const void>(reference, ArrayRelease{});
+}
+
+py::object KeptArray(const std::shared_ptr<const void>& owner) {
+  if (!owner || std::get_deleter<ArrayRelease>(owner) == nullptr) return py::none();
+  return py::reinterpret_borrow<py::object>(static_cast<PyObject*>(const_cast<void*>(owner.get())));
 }
 
 py::array_t<double> NewTriples(std::size_t count) {

@@ -24,9 +24,10 @@ struct ArrayView {
 
 // The items of an array: reals, or triples of reals (an array of shape
 // (..., 3): coordinates or colors). Any real or integer dtype is taken;
-// float64 in C order is not copied. Refused with ValueError, naming `what`:
-// other dtypes, a wrong shape, numbers that are not finite and, for colors,
-// components outside 0..1.
+// float64 in C order is not copied; colors of dtype uint8 are read as
+// 0..255. Refused with ValueError, naming `what`: other dtypes, a wrong
+// shape, numbers that are not finite and, for colors, components outside
+// 0..1.
 enum class Items { Reals, Triples, Colors };
 ArrayView<double> TakeReals(py::handle object, std::string_view what, Items items);
 
@@ -37,6 +38,10 @@ ArrayView<std::int32_t> TakeInt32s(py::handle object, std::string_view what);
 // Owns a reference to `array` for as long as the library reads it; the
 // reference is given back under the GIL.
 std::shared_ptr<const void> Keeper(py::array array);
+
+// The array a list reads in place, from the owner Keeper made; None for an
+// owner that Keeper did not make.
+py::object KeptArray(const std::shared_ptr<const void>& owner);
 
 // A new float64 array of `count` triples, shape (count, 3).
 py::array_t<double> NewTriples(std::size_t count);

@@ -3,53 +3,82 @@
 
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "Bindings.h"
 #include "KelVrmlA/KelVrmlA.h"
 #include "Ownership.h"
+#include "Values.h"
 
 namespace kelvrmla_python {
 
 using namespace KelVrmlA;
 using namespace py::literals;
 
-int DefaultPrecision() { return TVrmlWriteOptions().Precision; }
+int PrecisionOf(py::handle precision) {
+  if (precision.is_none()) return TVrmlWriteOptions::kFloat32Exact;
+  if (!PyLong_Check(precision.ptr()) || PyBool_Check(precision.ptr()))
+    throw py::type_error("precision: None or an integer, not " + std::string(py::repr(precision)));
+  const auto digits = precision.cast<long long>();
+  if (digits < 1 || digits > 17)
+    throw py::value_error("precision: None (as exact as float readers keep) or 1 to 17 significant digits, not " +
+                          std::to_string(digits));
+  return static_cast<int>(digits);
+}
 
 namespace {
 
-constexpr auto kInternal = py::return_value_policy::reference_internal;
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
 
-TVrmlEncoding EncodingOf(const py::object& encoding) {
+// An Encoding, or the name of one in any case: the file name suffixes
+// 'wrl', 'x3dv', 'x3d', or the Encoding's own names.
+TVrmlEncoding EncodingOf(py::handle encoding) {
   if (py::isinstance<TVrmlEncoding>(encoding)) return encoding.cast<TVrmlEncoding>();
   if (py::isinstance<py::str>(encoding)) {
-    const auto name = encoding.cast<std::string>();
+    const std::string name = Lower(encoding.cast<std::string>());
     if (name == "wrl") return TVrmlEncoding::Vrml2;
     if (name == "x3dv") return TVrmlEncoding::X3dClassic;
     if (name == "x3d") return TVrmlEncoding::X3dXml;
+    try {
+      return EnumValue<TVrmlEncoding>(encoding, "encoding");
+    } catch (const py::value_error&) {
+    }
+    throw py::value_error("encoding: an Encoding or one of 'wrl', 'x3dv', 'x3d' (any case), not " + Repr(encoding));
   }
-  throw py::value_error("encoding: an Encoding or one of 'wrl', 'x3dv', 'x3d', not " +
-                        std::string(py::repr(encoding)));
+  throw py::type_error("encoding: an Encoding or one of 'wrl', 'x3dv', 'x3d', not " + Repr(encoding));
 }
 
-void Configure(TVrmlWriteOptions& options, int precision, int indent, const py::object& encoding,
-               const std::optional<std::string>& lineBreak) {
-  if (precision < 1 || precision > 17)
-    throw py::value_error("precision: 1 to 17 significant digits, not " + std::to_string(precision));
-  if (indent < 0) throw py::value_error("indent: 0 (compact) or more blanks a level, not " + std::to_string(indent));
-  options.Precision = precision;
-  options.Indent = indent;
+void Configure(TVrmlWriteOptions& options, py::handle precision, py::handle indent, py::handle encoding,
+               py::handle lineBreak) {
+  const int digits = PrecisionOf(precision);
+  const std::int32_t blanks = Int32(indent, "indent");
+  if (blanks < 0) throw py::value_error("indent: 0 (compact) or more blanks a level, not " + std::to_string(blanks));
+  options.Precision = digits;
+  options.Indent = blanks;
   if (!encoding.is_none()) options.Encoding = EncodingOf(encoding);
-  if (lineBreak) options.LineBreak = *lineBreak;
+  if (!lineBreak.is_none()) options.LineBreak = Text(lineBreak, "line_break");
 }
 
-void Compress(TVrmlWriteOptions& options, std::optional<bool> gzip, int level) {
-  if (level < 1 || level > 9) throw py::value_error("compression_level: 1 to 9, not " + std::to_string(level));
-  if (gzip) options.Gzip = *gzip;
-  options.CompressionLevel = level;
+void Compress(TVrmlWriteOptions& options, py::handle gzip, py::handle level) {
+  const std::int32_t compression = Int32(level, "compression_level");
+  if (compression < 1 || compression > 9)
+    throw py::value_error("compression_level: 1 to 9, not " + std::to_string(compression));
+  if (!gzip.is_none()) options.Gzip = Flag(gzip, "gzip");
+  options.CompressionLevel = compression;
+}
+
+// A name ending in .gz asks for gzip whatever comes before it.
+bool GzipName(const std::string& name) {
+  return name.size() >= 3 && Lower(name.substr(name.size() - 3)) == ".gz";
 }
 
 // Hands the text to a Python file object's write(), a piece at a time, with
@@ -77,10 +106,24 @@ class PythonFileSink final : public TVrmlSink {
   py::object write_;
 };
 
-// The Python object of something Python holds already.
-template <class Object>
-py::object Held(const Object& object) {
-  return py::cast(&object, py::return_value_policy::reference);
+template <class Made>
+auto DocumentFactory(Made* (TKelVRMLFile::*add)()) {
+  return [add](py::object self) { return HandedNode((self.cast<TKelVRMLFile&>().*add)(), self); };
+}
+
+// A DEF name no node of the document has: the node's type and a number.
+std::string FreeName(const TKelVRMLFile& document, const TKelVrmlSFNode& node) {
+  std::unordered_set<std::string> taken;
+  for (int i = 0; i < document.NodeCount(); ++i) {
+    for (const TKelVrmlSFNode* held : NodesWithin(*document.GetNode(i))) {
+      if (!held->DefName.empty()) taken.insert(held->DefName);
+    }
+  }
+  const std::string stem = node.NodeType.empty() ? std::string("Node") : node.NodeType;
+  for (std::size_t number = 1;; ++number) {
+    std::string name = stem + std::to_string(number);
+    if (taken.count(name) == 0) return name;
+  }
 }
 
 
@@ -92,16 +135,19 @@ py::str Decoded(const std::string& text) {
   return py::reinterpret_steal<py::str>(decoded);
 }
 
-TVrmlWriteOptions WriteOptions(int precision, int indent, const py::object& encoding,
-                               const std::optional<std::string>& lineBreak) {
+TVrmlWriteOptions WriteOptions(py::handle precision, py::handle indent, py::handle encoding, py::handle lineBreak) {
   TVrmlWriteOptions options;
   Configure(options, precision, indent, encoding, lineBreak);
   return options;
 }
 
+TVrmlWriteOptions WriteOptions(py::handle precision, py::handle encoding) {
+  return WriteOptions(precision, py::int_(0), encoding, py::none());
+}
+
 void BindDocument(py::module_& module) {
   py::class_<TKelVRMLFile>(
-      module, "Document",
+      module, "Document", py::dynamic_attr(),
       "A scene: ordered root nodes, written whole as VRML 2.0, X3D classic or X3D\n"
       "XML, plain or gzipped.\n\n"
       "Every write checks the whole document first and refuses, with\n"
@@ -110,52 +156,126 @@ void BindDocument(py::module_& module) {
       "a refused document writes nothing anywhere. The GIL is released while a\n"
       "document is written; it must not be changed meanwhile, from any thread.")
       .def(py::init<>())
-      .def("add_shape", &TKelVRMLFile::AddShape, kInternal, "Appends a new Shape and returns it.")
-      .def("add_group", &TKelVRMLFile::AddGroup, kInternal, "Appends a new Group and returns it.")
-      .def("add_transform", &TKelVRMLFile::AddTransform, kInternal, "Appends a new Transform and returns it.")
-      .def("add_anchor", &TKelVRMLFile::AddAnchor, kInternal, "Appends a new Anchor and returns it.")
-      .def("add_viewpoint", &TKelVRMLFile::AddViewpoint, kInternal, "Appends a new Viewpoint and returns it.")
-      .def("add_background", &TKelVRMLFile::AddBackground, kInternal, "Appends a new Background and returns it.")
+      .def("add_shape", DocumentFactory(&TKelVRMLFile::AddShape), "Appends a new Shape and returns it.")
+      .def("add_group", DocumentFactory(&TKelVRMLFile::AddGroup), "Appends a new Group and returns it.")
+      .def("add_transform", DocumentFactory(&TKelVRMLFile::AddTransform), "Appends a new Transform and returns it.")
+      .def("add_anchor", DocumentFactory(&TKelVRMLFile::AddAnchor), "Appends a new Anchor and returns it.")
+      .def("add_billboard", DocumentFactory(&TKelVRMLFile::AddBillboard), "Appends a new Billboard and returns it.")
+      .def("add_viewpoint", DocumentFactory(&TKelVRMLFile::AddViewpoint), "Appends a new Viewpoint and returns it.")
+      .def("add_background", DocumentFactory(&TKelVRMLFile::AddBackground), "Appends a new Background and returns it.")
       .def(
           "add_node",
-          [](TKelVRMLFile& self, TKelVrmlSFNode& node) {
+          [](TKelVRMLFile& self, py::object node) {
             int index = -1;
-            PythonOwned<TKelVrmlSFNode>::Transfer(Held(node), Held(self), "add_node",
-                                                  [&](std::unique_ptr<TKelVrmlSFNode>& made) {
-                                                    index = self.AddNode(std::move(made));
-                                                  });
+            HandOverChild(node, nullptr, "add_node",
+                          [&](std::unique_ptr<TKelVrmlSFNode>& made) { index = self.AddNode(std::move(made)); });
             return index;
           },
-          "node"_a,
+          "node"_a, py::keep_alive<2, 1>(),
           "Appends a node made in Python (any node may be a root) and returns its\n"
           "index; from then on it belongs to the document.")
+      .def("__len__", &TKelVRMLFile::NodeCount)
       .def(
-          "get_node",
-          [](TKelVRMLFile& self, int index) {
-            return self.GetNode(index < 0 && index + self.NodeCount() >= 0 ? index + self.NodeCount() : index);
+          "__getitem__",
+          [](py::object self, py::object index) -> py::object {
+            auto& document = self.cast<TKelVRMLFile&>();
+            if (py::isinstance<py::slice>(index)) {
+              py::list nodes;
+              for (int i : SliceIndexes(index, document.NodeCount())) nodes.append(HandedNode(document.GetNode(i), self));
+              return nodes;
+            }
+            return HandedNode(document.GetNode(ChildIndex(index.cast<py::ssize_t>(), document.NodeCount())), self);
           },
-          "index"_a, kInternal, "The root node at `index` (negative counts from the end).")
-      .def_property_readonly("node_count", &TKelVRMLFile::NodeCount)
-      .def_property_readonly(
-          "nodes",
+          "index"_a, "The root node at index (negative counts from the end), or a new list of a slice's.")
+      .def(
+          "pop",
+          [](TKelVRMLFile& self, py::ssize_t index) {
+            return Release(self.TakeNode(ChildIndex(index, self.NodeCount())));
+          },
+          "index"_a = -1,
+          "Takes the root node at index out and returns it; from then on it belongs to\n"
+          "its Python object, which may give it to another parent.")
+      .def(
+          "__delitem__",
+          [](TKelVRMLFile& self, py::object index) {
+            if (!py::isinstance<py::slice>(index)) {
+              Release(self.TakeNode(ChildIndex(index.cast<py::ssize_t>(), self.NodeCount())));
+              return;
+            }
+            std::vector<int> indexes = SliceIndexes(index, self.NodeCount());
+            std::sort(indexes.rbegin(), indexes.rend());
+            for (int i : indexes) Release(self.TakeNode(i));
+          },
+          "index"_a, "Takes root nodes out; a node still held in Python lives on there.")
+      .def(
+          "clear",
           [](TKelVRMLFile& self) {
-            py::list nodes;
-            for (int i = 0; i < self.NodeCount(); ++i) nodes.append(py::cast(self.GetNode(i), kInternal, Held(self)));
-            return nodes;
+            while (self.NodeCount() > 0) Release(self.TakeNode(self.NodeCount() - 1));
           },
-          "The root nodes, in order, as a new list.")
+          "Takes every root node out; those still held in Python live on there.")
+      .def(
+          "index",
+          [](const TKelVRMLFile& self, const TKelVrmlSFNode& node) {
+            for (int i = 0; i < self.NodeCount(); ++i)
+              if (self.GetNode(i) == &node) return i;
+            throw py::value_error("index: the node is not a root node of this document");
+          },
+          "node"_a, "Where the node is among the root nodes; ValueError if it is not one.")
+      .def(
+          "use",
+          [](const TKelVRMLFile& self, const TKelVrmlSFNode& node) {
+            auto& named = const_cast<TKelVrmlSFNode&>(node);
+            if (!node.RawText.empty()) throw py::value_error("use: a node with a raw text cannot be reused; use the node it names");
+            if (named.DefName.empty()) named.DefName = FreeName(self, node);
+            return Release(UseOf(node, named.DefName));
+          },
+          "node"_a,
+          "A new node of the node's class that reuses it (USE): add it as a child or\n"
+          "assign it to a node field, after the node itself in the document. A node\n"
+          "without a def_name is given one that no node of the document has.")
+      .def(
+          "_add_view_all",
+          [](py::object self, const Triple& direction, double margin) {
+            auto view = std::make_unique<ViewAllViewpoint>();
+            std::copy(direction.begin(), direction.end(), view->Direction);
+            view->Margin = margin;
+            ViewAllViewpoint* placed = view.get();
+            self.cast<TKelVRMLFile&>().AddNode(std::move(view));
+            return HandedNode(placed, self);
+          })
+      .def(
+          "_views",
+          [](py::object self) {
+            py::list views;
+            const auto& document = self.cast<const TKelVRMLFile&>();
+            for (int i = 0; i < document.NodeCount(); ++i) {
+              for (const TKelVrmlSFNode* node : NodesWithin(*document.GetNode(i))) {
+                const auto* view = dynamic_cast<const ViewAllViewpoint*>(node);
+                if (view == nullptr) continue;
+                views.append(py::make_tuple(HandedNode(const_cast<ViewAllViewpoint*>(view), self),
+                                            py::make_tuple(view->Direction[0], view->Direction[1], view->Direction[2]),
+                                            view->Margin));
+              }
+            }
+            return views;
+          })
+      .def(
+          "_append_copies",
+          [](TKelVRMLFile& self, const TKelVRMLFile& from) {
+            for (int i = 0; i < from.NodeCount(); ++i) self.AddNode(CloneNode(*from.GetNode(i)));
+          })
       .def(
           "check",
           [](const TKelVRMLFile& self, py::object encoding) {
-            const TVrmlWriteOptions options = WriteOptions(DefaultPrecision(), 0, encoding, std::nullopt);
+            const TVrmlWriteOptions options = WriteOptions(py::none(), encoding);
             py::gil_scoped_release release;
             self.Check(options);
           },
           "encoding"_a = py::none(), "Raises what writing in this encoding would raise; writes nothing.")
       .def(
           "text",
-          [](const TKelVRMLFile& self, int precision, int indent, py::object encoding,
-             std::optional<std::string> lineBreak) {
+          [](const TKelVRMLFile& self, py::object precision, py::object indent, py::object encoding,
+             py::object lineBreak) {
             const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             std::string text;
             {
@@ -164,45 +284,49 @@ void BindDocument(py::module_& module) {
             }
             return Decoded(text);
           },
-          "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
-          "The whole text. precision: significant digits (1 to 17); indent: 0 for\n"
+          "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
+          "The whole text. precision: None (the default) writes each number with the\n"
+          "fewest digits that read back as the same float, which is what VRML and X3D\n"
+          "readers keep; 1 to 17 writes that many significant digits. indent: 0 for\n"
           "the compact layout, N for one field or node a line indented N blanks a\n"
           "level; encoding: Encoding, or 'wrl' (VRML 2.0, the default), 'x3dv' or\n"
           "'x3d'; line_break: written in front of every item in the compact layout.\n"
           "Lines end with CR LF.")
       .def(
           "save",
-          [](const TKelVRMLFile& self, py::object path, int precision, int indent, py::object encoding,
-             std::optional<bool> gzip, int compressionLevel, std::optional<std::string> lineBreak) {
+          [](const TKelVRMLFile& self, py::object path, py::object precision, py::object indent, py::object encoding,
+             py::object gzip, py::object compressionLevel, py::object lineBreak) {
             const auto name = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
             // The system would take the name only up to the NUL.
             if (name.find('\0') != std::string::npos)
               throw py::value_error("path: a file name cannot hold a NUL character: " + std::string(py::repr(path)));
             TVrmlWriteOptions options = TVrmlWriteOptions::ForFileName(name);
+            if (GzipName(name)) options.Gzip = true;
             Configure(options, precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
             py::gil_scoped_release release;
             self.SaveToFile(name, options);
           },
-          "path"_a, "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(),
+          "path"_a, "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(),
           "gzip"_a = py::none(), "compression_level"_a = 6, "line_break"_a = py::none(),
           "Writes the document to a file. The name chooses encoding and compression\n"
           "unless encoding or gzip say otherwise: .wrl, .x3dv, .x3d, each optionally\n"
-          "followed by .gz, and .wrz, .x3dvz, .x3dz; any other name gives VRML 2.0.\n"
+          "followed by .gz, and .wrz, .x3dvz, .x3dz, in any case; any other name gives\n"
+          "VRML 2.0, gzipped when it ends in .gz.\n"
           "The file is replaced only once the new text is complete; a failure raises\n"
           "kelvrmla.FileError with the system's reason and leaves the old file as it\n"
           "was. Other keywords as for text().")
       .def(
           "write",
-          [](const TKelVRMLFile& self, py::object file, int precision, int indent, py::object encoding, bool gzip,
-             int compressionLevel, std::optional<std::string> lineBreak) {
+          [](const TKelVRMLFile& self, py::object file, py::object precision, py::object indent, py::object encoding,
+             py::object gzip, py::object compressionLevel, py::object lineBreak) {
             TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
             PythonFileSink sink(file.attr("write"));
             py::gil_scoped_release release;
             self.Save(sink, options);
           },
-          "file"_a, "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(), "gzip"_a = false,
+          "file"_a, "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(), "gzip"_a = false,
           "compression_level"_a = 6, "line_break"_a = py::none(),
           "Writes the document to a binary file object (anything with write(bytes):\n"
           "an open file, io.BytesIO, a socket's makefile('wb'), gzip.open(...)) in\n"
@@ -216,10 +340,15 @@ void BindSettings(py::module_& module) {
       .value("X3D_CLASSIC", TVrmlEncoding::X3dClassic, "X3D 3.3, classic VRML encoding (.x3dv)")
       .value("X3D_XML", TVrmlEncoding::X3dXml, "X3D 3.3, XML encoding (.x3d)");
 
-  module.def("format_plain", &FormatPlain, "value"_a, "precision"_a = DefaultPrecision(),
-             "A number in the plain form: 0.5, 1.5E2 (the separator of get_decimal_separator()).");
-  module.def("float_to_vrml", &FloatToVrml, "value"_a, "precision"_a = DefaultPrecision(),
-             "A number in the short form: .5 for 0.5.");
+  module.def(
+      "format_plain", [](double value, py::object precision) { return FormatPlain(value, PrecisionOf(precision)); },
+      "value"_a, "precision"_a = py::none(),
+      "A number in the plain form: 0.5, 1.5E2 (the separator of get_decimal_separator()).\n"
+      "precision: significant digits, 1 to 17, or None for the fewest digits that\n"
+      "read back as the same float.");
+  module.def(
+      "float_to_vrml", [](double value, py::object precision) { return FloatToVrml(value, PrecisionOf(precision)); },
+      "value"_a, "precision"_a = py::none(), "A number in the short form: .5 for 0.5; precision as for format_plain().");
   module.def(
       "get_line_break", [] { return VrmlLineBreak; },
       "The process-wide line break that write options start from (empty at first).");

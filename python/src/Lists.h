@@ -17,7 +17,8 @@ void AssignArray(KelVrmlA::TKelVRMLMFInt32& list, py::handle values, std::string
 void AssignArray(KelVrmlA::TKelVRMLMFFloat& list, py::handle values, std::string_view what);
 void AssignArray(KelVrmlA::TKelVRMLMFColor& list, py::handle values, std::string_view what);
 void AssignArray(KelVrmlA::TKelVrmlMFVec3F& list, py::handle values, std::string_view what);
-// A str is one item; any other iterable gives one item per element.
-void AssignStrings(KelVrmlA::TKelVRMLMFString& list, py::handle values);
+// A str is one item; any other iterable gives one item per element, each a
+// str. Wrong values raise TypeError naming `what`.
+void AssignStrings(KelVrmlA::TKelVRMLMFString& list, py::handle values, std::string_view what);
 
 }  // namespace kelvrmla_python

@@ -1,9 +1,14 @@
-// Every node class of the library, its factories, its get-or-create and
-// find readers, and its fields as properties.
+// Every node class of the library, its factories, its children as a
+// sequence and its fields as properties: the one way to read and set a
+// field. Nodes that are made on first use (Shape.appearance) are made when
+// the property is read; every other property reads without changing the
+// node.
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +29,6 @@ using namespace py::literals;
 
 namespace {
 
-constexpr auto kInternal = py::return_value_policy::reference_internal;
-
 // The bits of FontStyle.family, for Python's enum.
 enum class FontFamilyBit : std::uint8_t {
   Sans = FontFamily::Sans,
@@ -33,11 +36,10 @@ enum class FontFamilyBit : std::uint8_t {
   Typewriter = FontFamily::Typewriter,
 };
 
-void Set(TKelVrmlSFVec3F& value, const Triple& given, const char* what) { SetVec3(value, given, what); }
-void Set(TKelVRMLSFRotation& value, const Quad& given, const char* what) { SetRotation(value, given, what); }
+template <class Node>
+using Class = py::class_<Node, std::shared_ptr<Node>>;
 
-template <class Value>
-using ArrayOf = decltype(ToTuple(std::declval<const Value&>()));
+std::string Field(const char* owner, const char* name) { return std::string(owner) + "." + name; }
 
 // A value that may not exist: its tuple, or None.
 template <class Value>
@@ -46,77 +48,191 @@ py::object MaybeTuple(const Value* value) {
   return TupleOf(*value);
 }
 
-std::string Joined(const char* a, const char* b) { return std::string(a) + b; }
+void Set(TKelVrmlSFVec3F& value, py::handle given, const std::string& what) { SetVec3(value, given, what); }
+void Set(TKelVRMLSFRotation& value, py::handle given, const std::string& what) { SetRotation(value, given, what); }
 
-// A value made on demand (Transform.translation): the property reads it
-// without making it (None while it does not exist) and sets it, making it;
-// get_<name>() makes it, find_<name>() reads it.
+// A value made on demand (Transform.translation): reads None while it does
+// not exist, and setting it makes it.
 template <class PyClass, class Node, class Value>
 void ValueField(PyClass& cls, const char* name, Value* (Node::*get)(), const Value* (Node::*find)() const,
-                const char* what, const char* doc) {
-  using Array = ArrayOf<Value>;
+                const char* owner, const char* doc) {
+  const std::string what = Field(owner, name);
   cls.def_property(
       name, [find](const Node& node) { return MaybeTuple((node.*find)()); },
-      [get, what](Node& node, const Array& given) { Set(*(node.*get)(), given, what); }, doc);
-  cls.def(
-      Joined("get_", name).c_str(), [get](Node& node) { return TupleOf(*(node.*get)()); },
-      (Joined("The ", name) + ", made first if it does not exist yet.").c_str());
-  cls.def(
-      Joined("find_", name).c_str(), [find](const Node& node) { return MaybeTuple((node.*find)()); },
-      (Joined("The ", name) + ", or None while it does not exist; never changes the node.").c_str());
+      [get, what](Node& node, py::handle given) {
+        if (given.is_none()) throw py::type_error(what + ": a value, not None; once made it is always written");
+        Value value;
+        Set(value, given, what);
+        *(node.*get)() = value;
+      },
+      doc);
 }
 
 // A value that exists only when a caller sets it (Transform.center): None
 // removes it.
 template <class PyClass, class Node, class Value>
-void OptionalValueField(PyClass& cls, const char* name, std::unique_ptr<Value> Node::*member, const char* what,
+void OptionalValueField(PyClass& cls, const char* name, std::unique_ptr<Value> Node::*member, const char* owner,
                         const char* doc) {
-  using Array = ArrayOf<Value>;
+  const std::string what = Field(owner, name);
   cls.def_property(
       name, [member](const Node& node) { return MaybeTuple((node.*member).get()); },
-      [member, what](Node& node, const std::optional<Array>& given) {
-        if (!given) return (node.*member).reset();
+      [member, what](Node& node, py::handle given) {
+        if (given.is_none()) return (node.*member).reset();
         auto value = std::make_unique<Value>();
-        Set(*value, *given, what);
+        Set(*value, given, what);
         node.*member = std::move(value);
       },
       doc);
 }
 
-// get_<name>() makes the object if it does not exist yet and returns it;
-// find_<name>() returns it or None and never changes the node.
-template <class PyClass, class Node, class Object>
-void Readers(PyClass& cls, const char* name, Object* (Node::*get)(), const Object* (Node::*find)() const) {
-  cls.def(Joined("get_", name).c_str(), get, kInternal,
-          (Joined("The ", name) + ", made first if it does not exist yet.").c_str());
-  cls.def(
-      Joined("find_", name).c_str(), [find](const Node& node) { return (node.*find)(); }, kInternal,
-      (Joined("The ", name) + ", or None while it does not exist; never changes the node.").c_str());
-}
-
-// A node made on demand (Shape.appearance): the property makes it, as
-// get_<name>() does.
-template <class PyClass, class Node, class Object>
-void ObjectField(PyClass& cls, const char* name, Object* (Node::*get)(), const Object* (Node::*find)() const,
-                 const char* doc) {
-  cls.def_property_readonly(name, get, doc);
-  Readers(cls, name, get, find);
-}
-
-// The same for a list, whose property also takes an array (or strings).
-template <class PyClass, class Node, class List>
-void ListField(PyClass& cls, const char* name, List* (Node::*get)(), const List* (Node::*find)() const,
-               const char* what, const char* doc) {
-  Readers(cls, name, get, find);
+// A plain value member (Billboard.axis_of_rotation).
+template <class PyClass, class Node>
+void VectorField(PyClass& cls, const char* name, TKelVrmlSFVec3F Node::*member, const char* owner, const char* doc) {
+  const std::string what = Field(owner, name);
   cls.def_property(
-      name, get,
-      [get, what](Node& node, py::object values) {
-        if constexpr (std::is_same_v<List, TKelVRMLMFString>) {
-          (void)what;
-          AssignStrings(*(node.*get)(), values);
-        } else {
-          AssignArray(*(node.*get)(), values, what);
+      name, [member](const Node& node) { return TupleOf(node.*member); },
+      [member, what](Node& node, py::handle given) { SetVec3(node.*member, given, what); }, doc);
+}
+
+template <class PyClass, class Node>
+void ColorField(PyClass& cls, const char* name, TKelVRMLSFColor Node::*member, const char* owner, const char* doc) {
+  const std::string what = Field(owner, name);
+  cls.def_property(
+      name, [member](const Node& node) { return TupleOf(node.*member); },
+      [member, what](Node& node, py::handle given) { SetColor(node.*member, given, what); }, doc);
+}
+
+template <class PyClass, class Node>
+void RealField(PyClass& cls, const char* name, double Node::*member, const char* owner, const char* doc) {
+  const std::string what = Field(owner, name);
+  cls.def_property(
+      name, [member](const Node& node) { return node.*member; },
+      [member, what](Node& node, py::handle value) { node.*member = FiniteReal(value, what); }, doc);
+}
+
+template <class PyClass, class Node>
+void BoolField(PyClass& cls, const char* name, bool Node::*member, const char* owner, const char* doc) {
+  const std::string what = Field(owner, name);
+  cls.def_property(
+      name, [member](const Node& node) { return node.*member; },
+      [member, what](Node& node, py::handle value) { node.*member = Flag(value, what); }, doc);
+}
+
+template <class PyClass, class Node>
+void IntField(PyClass& cls, const char* name, std::int32_t Node::*member, const char* owner, const char* doc) {
+  const std::string what = Field(owner, name);
+  cls.def_property(
+      name, [member](const Node& node) { return node.*member; },
+      [member, what](Node& node, py::handle value) { node.*member = Int32(value, what); }, doc);
+}
+
+template <class PyClass, class Node>
+void StringField(PyClass& cls, const char* name, std::string Node::*member, const char* owner, const char* doc) {
+  const std::string what = Field(owner, name);
+  cls.def_property(
+      name, [member](const Node& node) { return node.*member; },
+      [member, what](Node& node, py::handle value) { node.*member = Text(value, what); }, doc);
+}
+
+template <class Enum, class PyClass, class Node>
+void EnumField(PyClass& cls, const char* name, Enum Node::*member, const char* owner, const char* doc) {
+  const std::string what = Field(owner, name);
+  cls.def_property(
+      name, [member](const Node& node) { return node.*member; },
+      [member, what](Node& node, py::handle value) { node.*member = EnumValue<Enum>(value, what); }, doc);
+}
+
+bool Holds(const TKelVrmlSFNode& root, const TKelVrmlSFNode* target) {
+  for (const TKelVrmlSFNode* node : NodesWithin(root))
+    if (node == target) return true;
+  return false;
+}
+
+// The node of a Python object that Python owns, for the check that a node
+// never comes to hold itself; nullptr for any other object.
+const TKelVrmlSFNode* PythonOwnedNode(py::handle object) {
+  std::shared_ptr<TKelVrmlSFNode> held;
+  Custody* custody = CustodyOf<TKelVrmlSFNode>(object, held);
+  return custody != nullptr && custody->python ? held.get() : nullptr;
+}
+
+// Hands a node Python owns to `adopt`, refusing anything but a node of class
+// Object and a node that would come to hold its new owner.
+template <class Object, class Adopt>
+void HandOverNode(py::handle node, const TKelVrmlSFNode* owner, const std::string& what, const char* wanted,
+                  Adopt adopt) {
+  if (!py::isinstance<Object>(node)) throw py::type_error(what + ": " + wanted + ", not " + Repr(node));
+  const TKelVrmlSFNode* given = PythonOwnedNode(node);
+  if (given != nullptr && owner != nullptr && Holds(*given, owner))
+    throw py::value_error(what + ": a node cannot hold itself or a node that holds it");
+  HandOver<TKelVrmlSFNode>(node, what, [&](std::unique_ptr<TKelVrmlSFNode>& made) {
+    std::unique_ptr<Object> typed(static_cast<Object*>(made.release()));
+    try {
+      adopt(typed);
+    } catch (...) {
+      made.reset(typed.release());
+      throw;
+    }
+    made.reset(typed.release());
+  });
+}
+
+}  // namespace
+
+void HandOverChild(py::handle node, const TKelVrmlSFNode* owner, const std::string& what,
+                   const std::function<void(std::unique_ptr<TKelVrmlSFNode>&)>& adopt) {
+  HandOverNode<TKelVrmlSFNode>(node, owner, what, "a kelvrmla node", adopt);
+}
+
+py::object HandedNode(TKelVrmlSFNode* node, py::handle owner) { return Handed(node, owner); }
+
+namespace {
+
+// A node made on first use (Shape.appearance): reading makes it; setting
+// hands over a node of its class made in Python (doc.use(node) for a
+// reuse), and None removes it.
+template <class PyClass, class Node, class Object>
+void NodeField(PyClass& cls, const char* name, Object* (Node::*get)(), const Object* (Node::*find)() const,
+               std::unique_ptr<Object> (Node::*set)(std::unique_ptr<Object>), const char* owner, const char* wanted,
+               const char* doc) {
+  const std::string what = Field(owner, name);
+  py::cpp_function getter([get](py::object self) { return Handed((self.cast<Node&>().*get)(), self); });
+  py::cpp_function setter(
+      [find, set, what, wanted](py::object self, py::object given) {
+        Node& node = self.cast<Node&>();
+        if (given.is_none()) {
+          Release<TKelVrmlSFNode>((node.*set)(nullptr));
+          return;
         }
+        if (py::isinstance<Object>(given) && (node.*find)() == &given.cast<Object&>()) return;  // already there
+        std::unique_ptr<Object> old;
+        HandOverNode<Object>(given, &node, what, wanted,
+                             [&](std::unique_ptr<Object>& made) { old = (node.*set)(std::move(made)); });
+        Release<TKelVrmlSFNode>(std::move(old));
+      },
+      py::is_method(cls), py::keep_alive<2, 1>());
+  cls.def_property(name, getter, setter, doc);
+}
+
+template <class List>
+void AssignTo(List& list, py::handle values, const std::string& what) {
+  if constexpr (std::is_same_v<List, TKelVRMLMFString>) {
+    AssignStrings(list, values, what);
+  } else {
+    AssignArray(list, values, what);
+  }
+}
+
+// A list made on first use (Coordinate.point): the property gives the list
+// and takes an array (or strings) as its whole content.
+template <class PyClass, class Node, class List>
+void ListField(PyClass& cls, const char* name, List* (Node::*get)(), const char* owner, const char* doc) {
+  const std::string what = Field(owner, name);
+  cls.def_property(
+      name, [get](py::object self) { return Handed((self.cast<Node&>().*get)(), self); },
+      [get, what](Node& node, py::handle values) {
+        if (values.is_none()) throw py::type_error(what + ": values, not None");
+        AssignTo(*(node.*get)(), values, what);
       },
       doc);
 }
@@ -124,81 +240,28 @@ void ListField(PyClass& cls, const char* name, List* (Node::*get)(), const List*
 // A list that exists only when a caller sets it (Geometry.color_index):
 // None removes it.
 template <class PyClass, class Node, class List>
-void OptionalListField(PyClass& cls, const char* name, std::unique_ptr<List> Node::*member, const char* what,
+void OptionalListField(PyClass& cls, const char* name, std::unique_ptr<List> Node::*member, const char* owner,
                        const char* doc) {
+  const std::string what = Field(owner, name);
   cls.def_property(
-      name, [member](const Node& node) { return (node.*member).get(); },
-      [member, what](Node& node, py::object values) {
+      name, [member](py::object self) { return Handed((self.cast<Node&>().*member).get(), self); },
+      [member, what](Node& node, py::handle values) {
         std::unique_ptr<List>& list = node.*member;
         if (values.is_none()) {
-          PythonOwned<TKelVRMLMFType>::Release(std::unique_ptr<TKelVRMLMFType>(list.release()));
+          Release<TKelVRMLMFType>(std::unique_ptr<TKelVRMLMFType>(list.release()));
           return;
         }
         auto made = list ? nullptr : std::make_unique<List>();
-        List& target = list ? *list : *made;
-        if constexpr (std::is_same_v<List, TKelVRMLMFString>) {
-          (void)what;
-          AssignStrings(target, values);
-        } else {
-          AssignArray(target, values, what);
-        }
+        AssignTo(list ? *list : *made, values, what);
         if (made) list = std::move(made);
       },
       doc);
 }
 
-template <class PyClass, class Node>
-void RealField(PyClass& cls, const char* name, double Node::*member, const char* what, const char* doc) {
-  cls.def_property(
-      name, [member](const Node& node) { return node.*member; },
-      [member, what](Node& node, double value) { node.*member = Finite(value, what); }, doc);
-}
-
-template <class PyClass, class Node>
-void ColorField(PyClass& cls, const char* name, TKelVRMLSFColor Node::*member, const char* what, const char* doc) {
-  cls.def_property(
-      name, [member](const Node& node) { return TupleOf(node.*member); },
-      [member, what](Node& node, const Triple& value) { SetColor(node.*member, value, what); }, doc);
-}
-
-// The Python object of a node or list that Python holds already.
-template <class Object>
-py::object Self(const Object& object) {
-  return py::cast(&object, py::return_value_policy::reference);
-}
-
-// Whether `target` is `root` or lies anywhere inside it: as a child, or in
-// a geometry's normal field, the one field that takes any node.
-bool Holds(const TKelVrmlSFNode& root, const TKelVrmlSFNode* target) {
-  std::vector<const TKelVrmlSFNode*> pending{&root};
-  while (!pending.empty()) {
-    const TKelVrmlSFNode* node = pending.back();
-    pending.pop_back();
-    if (node == target) return true;
-    if (const TKelVrmlMFNode* group = node->AsGroup()) {
-      for (int i = 0; i < group->ChildCount(); ++i) pending.push_back(group->GetChild(i));
-    }
-    const TKelVRMLGeometry* geometry = dynamic_cast<const TKelVRMLGeometry*>(node);
-    if (const auto* shape = dynamic_cast<const TVrmlShape*>(node)) geometry = shape->FindGeometry();
-    if (geometry != nullptr) {
-      if (geometry == target) return true;
-      if (geometry->Normal) pending.push_back(geometry->Normal.get());
-    }
-  }
-  return false;
-}
-
-// Hands a node Python owns to `adopt`, refusing a node that would come to
-// hold itself.
-template <class Adopt>
-void HandOver(py::handle node, py::handle owner, const TKelVrmlSFNode* ownerNode, const char* what, Adopt adopt) {
-  if (!py::isinstance<TKelVrmlSFNode>(node))
-    throw py::type_error(std::string(what) + ": needs a kelvrmla node, not " +
-                         std::string(py::str(py::type::of(node).attr("__name__"))));
-  const TKelVrmlSFNode* given = PythonOwned<TKelVrmlSFNode>::Find(node);
-  if (given != nullptr && ownerNode != nullptr && Holds(*given, ownerNode))
-    throw py::value_error(std::string(what) + ": a node cannot hold itself or a node that holds it");
-  PythonOwned<TKelVrmlSFNode>::Transfer(node, owner, what, adopt);
+// The factories of a parent: each returns the new node.
+template <class Node, class Made>
+auto Factory(Made* (Node::*add)()) {
+  return [add](py::object self) { return Handed((self.cast<Node&>().*add)(), self); };
 }
 
 // A node's fields as {name: value}: what the node writes, in its order.
@@ -219,19 +282,18 @@ class FieldsReader final : public TVrmlFieldVisitor {
   }
   void Rotation(std::string_view name, const TKelVRMLSFRotation& value) override { Put(name, TupleOf(value)); }
   void Color(std::string_view name, const TKelVRMLSFColor& value) override { Put(name, TupleOf(value)); }
-  void Int32s(std::string_view name, const TKelVRMLMFInt32& list) override { PutList(name, list); }
-  void Floats(std::string_view name, const TKelVRMLMFFloat& list) override { PutList(name, list); }
-  void Colors(std::string_view name, const TKelVRMLMFColor& list) override { PutList(name, list); }
-  void Vec3s(std::string_view name, const TKelVrmlMFVec3F& list) override { PutList(name, list); }
-  void Node(std::string_view name, const TKelVrmlSFNode& node) override {
-    Put(name, py::cast(&node, kInternal, owner_));
-  }
+  void Int32s(std::string_view name, const TKelVRMLMFInt32& list) override { PutObject(name, list); }
+  void Floats(std::string_view name, const TKelVRMLMFFloat& list) override { PutObject(name, list); }
+  void Colors(std::string_view name, const TKelVRMLMFColor& list) override { PutObject(name, list); }
+  void Vec3s(std::string_view name, const TKelVrmlMFVec3F& list) override { PutObject(name, list); }
+  void Node(std::string_view name, const TKelVrmlSFNode& node) override { PutObject(name, node); }
 
  private:
   void Put(std::string_view name, py::object value) { fields[py::str(name.data(), name.size())] = std::move(value); }
-  template <class List>
-  void PutList(std::string_view name, const List& list) {
-    Put(name, py::cast(&list, py::return_value_policy::reference).attr("to_numpy")());
+  // The node's own list or node, not a copy.
+  template <class Object>
+  void PutObject(std::string_view name, const Object& object) {
+    Put(name, Handed(const_cast<Object*>(&object), owner_));
   }
 
   py::object owner_;
@@ -239,9 +301,26 @@ class FieldsReader final : public TVrmlFieldVisitor {
 
 }  // namespace
 
+// Where a Python index falls among `count` children or root nodes.
+int ChildIndex(py::ssize_t index, int count) {
+  if (index < 0) index += count;
+  if (index < 0 || index >= count) throw py::index_error("child index out of range");
+  return static_cast<int>(index);
+}
+
+std::vector<int> SliceIndexes(const py::slice& slice, int count) {
+  py::ssize_t start = 0, stop = 0, step = 0, length = 0;
+  if (!slice.compute(count, &start, &stop, &step, &length)) throw py::error_already_set();
+  std::vector<int> indexes;
+  for (py::ssize_t i = 0; i < length; ++i, start += step) indexes.push_back(static_cast<int>(start));
+  return indexes;
+}
+
 void BindNodes(py::module_& module) {
   // --- Enums -----------------------------------------------------------------
-  py::enum_<TVrmlGeometryKind>(module, "GeometryKind", "The ten geometry kinds of Geometry.kind.")
+  py::enum_<TVrmlGeometryKind>(module, "GeometryKind",
+                               "The ten geometry kinds of Geometry.kind, which also takes their names\n"
+                               "as str in any case ('sphere', 'ElevationGrid', 'indexed_face_set').")
       .value("BOX", TVrmlGeometryKind::Box)
       .value("CONE", TVrmlGeometryKind::Cone)
       .value("CYLINDER", TVrmlGeometryKind::Cylinder)
@@ -252,16 +331,16 @@ void BindNodes(py::module_& module) {
       .value("POINT_SET", TVrmlGeometryKind::PointSet)
       .value("SPHERE", TVrmlGeometryKind::Sphere)
       .value("TEXT", TVrmlGeometryKind::Text);
-  py::enum_<TVrmlTextureKind>(module, "TextureKind", "The node a Texture is written as.")
+  py::enum_<TVrmlTextureKind>(module, "TextureKind", "The node a Texture is written as; names as str work too.")
       .value("IMAGE_TEXTURE", TVrmlTextureKind::ImageTexture)
       .value("MOVIE_TEXTURE", TVrmlTextureKind::MovieTexture)
       .value("PIXEL_TEXTURE", TVrmlTextureKind::PixelTexture);
-  py::enum_<TVrmlFontStyleKind>(module, "FontStyleKind", "FontStyle.style.")
+  py::enum_<TVrmlFontStyleKind>(module, "FontStyleKind", "FontStyle.style; names as str work too.")
       .value("PLAIN", TVrmlFontStyleKind::Plain)
       .value("BOLD", TVrmlFontStyleKind::Bold)
       .value("ITALIC", TVrmlFontStyleKind::Italic)
       .value("BOLD_ITALIC", TVrmlFontStyleKind::BoldItalic);
-  py::enum_<TVrmlJustify>(module, "Justify", "FontStyle.major_justify and minor_justify.")
+  py::enum_<TVrmlJustify>(module, "Justify", "FontStyle.major_justify and minor_justify; names as str work too.")
       .value("FIRST", TVrmlJustify::First)
       .value("BEGIN", TVrmlJustify::Begin)
       .value("MIDDLE", TVrmlJustify::Middle)
@@ -274,78 +353,102 @@ void BindNodes(py::module_& module) {
 
   // Every class is made before any function is added, so that signatures
   // name the Python classes.
-  py::class_<TKelVrmlSFNode> node(
+  Class<TKelVrmlSFNode> node(
       module, "Node",
       "A VRML node: the base of every node class.\n\n"
-      "Nodes belong to exactly one document or node. Those made by the factories\n"
-      "(Document.add_shape(), Group.add_transform(), ...) and readers\n"
+      "Every class takes its fields as keywords: Transform(translation=(0, 1, 0),\n"
+      "children=[Shape(geometry=Geometry(kind='sphere'))]). Nodes belong to exactly\n"
+      "one document or node. Those made by the factories (Document.add_shape(),\n"
+      "Group.add_transform(), ...) and the nodes made on first use\n"
       "(Shape.appearance, ...) belong to their parent from the start; a node made\n"
-      "in Python (kelvrmla.Group()) belongs to its Python object until it is\n"
-      "given to add_child() or Document.add_node(). A Python object of a node\n"
-      "keeps the document it belongs to alive.\n\n"
-      "Node(node_type, raw_text=''): a bare node, e.g. Node('Normal') or\n"
-      "Node(raw_text='USE axis').");
-  py::class_<TKelVrmlMFNode, TKelVrmlSFNode> parent(module, "ParentNode", "A node with an ordered list of children.");
-  py::class_<TKelVRMLMFNode1, TKelVrmlMFNode> grouping(
-      module, "GroupingNode", "Group, Transform and Anchor: children, their factories and a bounding box.");
-  py::class_<TVrmlGroup, TKelVRMLMFNode1> group(module, "Group", "Group: children and nothing else.");
-  py::class_<TVrmlTransform, TKelVRMLMFNode1> transform(
+      "in Python belongs to its Python object until it is given to a parent\n"
+      "(add_child(), Document.add_node(), a node field), and again once it is\n"
+      "taken out (pop(), del parent[i]). A Python object of a node keeps the\n"
+      "document it belongs to alive.\n\n"
+      "Node(node_type='', raw_text=''): a bare node, e.g. Node('WorldInfo').");
+  py::class_<TKelVrmlMFNode, TKelVrmlSFNode, std::shared_ptr<TKelVrmlMFNode>> parent(
+      module, "ParentNode",
+      "A node with an ordered list of children, which it is a sequence of:\n"
+      "len(node), node[i], node[i:j], iteration, del node[i], pop(), remove().");
+  py::class_<TKelVRMLMFNode1, TKelVrmlMFNode, std::shared_ptr<TKelVRMLMFNode1>> grouping(
+      module, "GroupingNode",
+      "Group, Transform, Anchor and Billboard: children, their factories and a\n"
+      "bounding box.");
+  py::class_<TVrmlGroup, TKelVRMLMFNode1, std::shared_ptr<TVrmlGroup>> group(module, "Group",
+                                                                            "Group: children and nothing else.");
+  py::class_<TVrmlTransform, TKelVRMLMFNode1, std::shared_ptr<TVrmlTransform>> transform(
       module, "Transform",
       "Transform: its children moved, turned and scaled. translation, rotation and\n"
       "scale are None (not written) until set; once made they are always written.");
-  py::class_<TVrmlAnchor, TKelVRMLMFNode1> anchor(
+  py::class_<TVrmlAnchor, TKelVRMLMFNode1, std::shared_ptr<TVrmlAnchor>> anchor(
       module, "Anchor", "Anchor: children that open a URL when clicked. Writes no fields until url is made.");
-  py::class_<TVrmlShape, TKelVrmlSFNode> shape(module, "Shape",
-                                               "Shape: an appearance and a geometry, the visible object.");
-  py::class_<TVrmlAppearance, TKelVrmlSFNode> appearance(module, "Appearance", "Appearance: material and texture.");
-  py::class_<TVrmlMaterial, TKelVrmlSFNode> material(
+  py::class_<TVrmlBillboard, TKelVRMLMFNode1, std::shared_ptr<TVrmlBillboard>> billboard(
+      module, "Billboard",
+      "Billboard: children that turn about axis_of_rotation to face the viewer;\n"
+      "an axis of (0, 0, 0) turns them fully, as labels need.");
+  py::class_<TVrmlShape, TKelVrmlSFNode, std::shared_ptr<TVrmlShape>> shape(
+      module, "Shape", "Shape: an appearance and a geometry, the visible object.");
+  py::class_<TVrmlAppearance, TKelVrmlSFNode, std::shared_ptr<TVrmlAppearance>> appearance(
+      module, "Appearance", "Appearance: material and texture.");
+  py::class_<TVrmlMaterial, TKelVrmlSFNode, std::shared_ptr<TVrmlMaterial>> material(
       module, "Material",
       "Material: colors are (red, green, blue) within 0..1; fields at their VRML\n"
       "default are not written.");
-  py::class_<TKelVRMLTexture, TKelVrmlSFNode> texture(module, "Texture",
-                                                      "Texture: an ImageTexture, MovieTexture or PixelTexture.");
-  py::class_<TKelVRMLGeometry, TKelVrmlSFNode> geometry(
+  py::class_<TKelVRMLTexture, TKelVrmlSFNode, std::shared_ptr<TKelVRMLTexture>> texture(
+      module, "Texture", "Texture: an ImageTexture, MovieTexture or PixelTexture.");
+  py::class_<TKelVRMLGeometry, TKelVrmlSFNode, std::shared_ptr<TKelVRMLGeometry>> geometry(
       module, "Geometry",
       "Geometry: one class for the ten kinds (GeometryKind). It holds the fields of\n"
       "every kind side by side; the kind chooses which are written. Setting kind\n"
-      "also sets that kind's VRML defaults.\n\n"
+      "also sets that kind's VRML defaults, so as a keyword it is set first.\n\n"
       "IndexedFaceSet: coord.point, coord_index (faces apart by -1), color.color,\n"
-      "color_per_vertex. ElevationGrid: heights (x_dimension values a row, row by\n"
-      "row), x_dimension, z_dimension, x_spacing, z_spacing. Text: text_fields.");
-  py::class_<TVrmlCoordinate, TKelVrmlSFNode> coordinate(module, "Coordinate", "Coordinate: the points of a geometry.");
-  py::class_<TVRMLColor, TKelVrmlSFNode> color(module, "Color", "Color: the colors of a geometry.");
-  py::class_<TVRMLFontStyle, TKelVrmlSFNode> fontStyle(module, "FontStyle", "FontStyle: how a Text is set.");
-  py::class_<TVrmlText, TKelVrmlSFNode> text(module, "Text", "Text: lines of text and their font style.");
-  py::class_<TVrmlViewpoint, TKelVrmlSFNode> viewpoint(
+      "color_per_vertex, normal. ElevationGrid: heights (x_dimension values a row,\n"
+      "row by row), x_dimension, z_dimension, x_spacing, z_spacing. Text:\n"
+      "text_fields.");
+  py::class_<TVrmlCoordinate, TKelVrmlSFNode, std::shared_ptr<TVrmlCoordinate>> coordinate(
+      module, "Coordinate", "Coordinate: the points of a geometry.");
+  py::class_<TVRMLColor, TKelVrmlSFNode, std::shared_ptr<TVRMLColor>> color(module, "Color",
+                                                                          "Color: the colors of a geometry.");
+  py::class_<TVrmlNormal, TKelVrmlSFNode, std::shared_ptr<TVrmlNormal>> normal(
+      module, "Normal", "Normal: the normal vectors of a face set or elevation grid (Geometry.normal).");
+  py::class_<TVRMLFontStyle, TKelVrmlSFNode, std::shared_ptr<TVRMLFontStyle>> fontStyle(
+      module, "FontStyle", "FontStyle: how a Text is set.");
+  py::class_<TVrmlText, TKelVrmlSFNode, std::shared_ptr<TVrmlText>> text(
+      module, "Text", "Text: lines of text and their font style.");
+  py::class_<TVrmlViewpoint, TKelVrmlSFNode, std::shared_ptr<TVrmlViewpoint>> viewpoint(
       module, "Viewpoint", "Viewpoint: a camera. It looks down -z from position, turned by orientation.");
-  py::class_<TVrmlBackground, TKelVrmlSFNode> background(module, "Background",
-                                                         "Background: sky and ground colors and images.");
+  py::class_<TVrmlBackground, TKelVrmlSFNode, std::shared_ptr<TVrmlBackground>> background(
+      module, "Background", "Background: sky and ground colors and images.");
 
   // --- Node ------------------------------------------------------------------
-  node.def(py::init([](const std::string& nodeType, const std::string& rawText) {
-             auto made = std::make_unique<TKelVrmlSFNode>();
-             made->SetNodeType(nodeType);
-             if (!rawText.empty()) made->SetRawText(rawText);
+  node.def(py::init([](py::handle nodeType, py::handle rawText) {
+             auto made = PythonMade<TKelVrmlSFNode>();
+             made->SetNodeType(Text(nodeType, "Node: node_type"));
+             made->SetRawText(Text(rawText, "Node: raw_text"));
              return made;
            }),
            "node_type"_a = "", "raw_text"_a = "")
       .def_property(
           "node_type", [](const TKelVrmlSFNode& self) { return self.NodeType; },
-          [](TKelVrmlSFNode& self, const std::string& keyword) { self.SetNodeType(keyword); },
+          [](TKelVrmlSFNode& self, py::handle keyword) { self.SetNodeType(Text(keyword, "Node.node_type")); },
           "The VRML keyword written for the node, e.g. 'Shape'.")
-      .def_readwrite("def_name", &TKelVrmlSFNode::DefName,
-                     "Written as 'DEF <name>' in front of the node when not empty; another\n"
-                     "place reuses the node through a node whose raw_text is 'USE <name>'.")
+      .def_property(
+          "def_name", [](const TKelVrmlSFNode& self) { return self.DefName; },
+          [](TKelVrmlSFNode& self, py::handle name) { self.DefName = Text(name, "Node.def_name"); },
+          "Written as 'DEF <name>' in front of the node when not empty; Document.use()\n"
+          "makes a node that reuses it.")
       .def_property(
           "raw_text", [](const TKelVrmlSFNode& self) { return self.RawText; },
-          [](TKelVrmlSFNode& self, const std::string& rawText) { self.SetRawText(rawText); },
+          [](TKelVrmlSFNode& self, py::handle rawText) { self.SetRawText(Text(rawText, "Node.raw_text")); },
           "When not empty, the node's whole text instead of its fields, e.g. 'USE axis'.")
-      .def_readwrite("valid_child", &TKelVrmlSFNode::ValidChild,
-                     "Whether a grouping node's add_child() takes this node.")
+      .def_property(
+          "valid_child", [](const TKelVrmlSFNode& self) { return self.ValidChild; },
+          [](TKelVrmlSFNode& self, py::handle value) { self.ValidChild = Flag(value, "Node.valid_child"); },
+          "Whether a parent's add_child() takes this node.")
       .def(
           "text",
-          [](const TKelVrmlSFNode& self, int precision, int indent, py::object encoding,
-             std::optional<std::string> lineBreak) {
+          [](const TKelVrmlSFNode& self, py::object precision, py::object indent, py::object encoding,
+             py::object lineBreak) {
             const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             std::string written;
             {
@@ -354,254 +457,328 @@ void BindNodes(py::module_& module) {
             }
             return Decoded(written);
           },
-          "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
+          "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
           "The node's complete text, nested nodes included, in the encoding asked for\n"
           "(VRML 2.0 by default). Unlike a document's, a single node's text is not\n"
           "checked.")
       .def(
           "fields_text",
-          [](const TKelVrmlSFNode& self, int precision, py::object encoding) {
-            return self.GetFieldsText(WriteOptions(precision, 0, encoding, std::nullopt));
+          [](const TKelVrmlSFNode& self, py::object precision, py::object encoding) {
+            return self.GetFieldsText(WriteOptions(precision, encoding));
           },
-          "precision"_a = DefaultPrecision(), "encoding"_a = py::none(), "The text of the node's own fields.")
+          "precision"_a = py::none(), "encoding"_a = py::none(), "The text of the node's own fields.")
       .def(
           "fields",
-          [](const TKelVrmlSFNode& self) {
-            FieldsReader reader(Self(self));
-            self.DescribeFields(reader);
+          [](py::object self) {
+            FieldsReader reader(self);
+            self.cast<const TKelVrmlSFNode&>().DescribeFields(reader);
             return reader.fields;
           },
           "The fields the node writes, in its order, as {VRML field name: value}:\n"
-          "bool, int, float, str, a list of str, a tuple (vector, rotation, color), a\n"
-          "new numpy array (lists) or the node held in the field. Fields that hold\n"
-          "their default are left out, as in the text.")
-      .def("__repr__", [](const TKelVrmlSFNode& self) {
-        const std::string type = py::str(py::type::of(Self(self)).attr("__name__"));
-        std::string shown = "<kelvrmla." + type;
-        if (!self.RawText.empty()) return shown + " '" + self.RawText + "'>";
-        if (!self.DefName.empty()) shown += " DEF " + self.DefName;
-        if (self.NodeType != type) shown += " " + self.NodeType;
-        return shown + ">";
-      });
+          "bool, int, float, str, a list of str, a tuple (vector, rotation, color),\n"
+          "the node's own list (numpy.asarray(list) views it) or the node held in the\n"
+          "field. Fields that hold their default are left out, as in the text.\n"
+          "Reading them never changes the node.")
+      .def(
+          "__deepcopy__", [](const TKelVrmlSFNode& self, py::object) { return Release(CloneNode(self)); }, "memo"_a,
+          "A copy of the node and everything it holds, children included, that\n"
+          "belongs to no document; lists read in place are copied.");
 
   parent
       .def(
           "add_child",
-          [](TKelVrmlMFNode& self, TKelVrmlSFNode& child) {
+          [](TKelVrmlMFNode& self, py::object child) {
             int index = -1;
-            HandOver(Self(child), Self(self), &self, "add_child", [&](std::unique_ptr<TKelVrmlSFNode>& made) {
-              index = self.AddChild(std::move(made));
-            });
+            HandOverNode<TKelVrmlSFNode>(child, &self, "add_child", "a kelvrmla node",
+                                         [&](std::unique_ptr<TKelVrmlSFNode>& made) {
+                                           index = self.AddChild(std::move(made));
+                                         });
             return index;
           },
-          "node"_a,
+          "node"_a, py::keep_alive<2, 1>(),
           "Appends a node made in Python (kelvrmla.Transform(), ...) as the last\n"
           "child and returns its index; from then on it belongs to this node. A node\n"
           "whose valid_child is False is refused with kelvrmla.Error and stays as it\n"
           "was.")
+      .def("__len__", &TKelVrmlMFNode::ChildCount)
       .def(
-          "get_child",
-          [](TKelVrmlMFNode& self, int index) {
-            return self.GetChild(index < 0 && index + self.ChildCount() >= 0 ? index + self.ChildCount() : index);
+          "__getitem__",
+          [](py::object self, py::object index) -> py::object {
+            auto& parentNode = self.cast<TKelVrmlMFNode&>();
+            if (py::isinstance<py::slice>(index)) {
+              py::list children;
+              for (int i : SliceIndexes(index, parentNode.ChildCount()))
+                children.append(Handed(parentNode.GetChild(i), self));
+              return children;
+            }
+            return Handed(parentNode.GetChild(ChildIndex(index.cast<py::ssize_t>(), parentNode.ChildCount())), self);
           },
-          "index"_a, kInternal, "The child at `index` (negative counts from the end).")
-      .def_property_readonly("child_count", &TKelVrmlMFNode::ChildCount)
-      .def_property_readonly(
-          "children",
-          [](TKelVrmlMFNode& self) {
-            py::list children;
-            for (int i = 0; i < self.ChildCount(); ++i) children.append(py::cast(self.GetChild(i), kInternal, Self(self)));
-            return children;
+          "index"_a, "The child at index (negative counts from the end), or a new list of a slice's.")
+      .def(
+          "pop",
+          [](TKelVrmlMFNode& self, py::ssize_t index) {
+            return Release(self.TakeChild(ChildIndex(index, self.ChildCount())));
           },
-          "The children, in order, as a new list.")
+          "index"_a = -1,
+          "Takes the child at index out and returns it; from then on it belongs to its\n"
+          "Python object, which may give it to another parent.")
+      .def(
+          "__delitem__",
+          [](TKelVrmlMFNode& self, py::object index) {
+            if (!py::isinstance<py::slice>(index)) {
+              Release(self.TakeChild(ChildIndex(index.cast<py::ssize_t>(), self.ChildCount())));
+              return;
+            }
+            std::vector<int> indexes = SliceIndexes(index, self.ChildCount());
+            std::sort(indexes.rbegin(), indexes.rend());
+            for (int i : indexes) Release(self.TakeChild(i));
+          },
+          "index"_a, "Takes children out; a child still held in Python lives on there.")
+      .def(
+          "index",
+          [](const TKelVrmlMFNode& self, const TKelVrmlSFNode& child) {
+            for (int i = 0; i < self.ChildCount(); ++i)
+              if (self.GetChild(i) == &child) return i;
+            throw py::value_error("index: the node is not a child of this node");
+          },
+          "node"_a, "Where the node is among the children; ValueError if it is not one.")
       .def(
           "children_text",
-          [](const TKelVrmlMFNode& self, int precision, py::object encoding) {
-            return self.GetChildrenText(WriteOptions(precision, 0, encoding, std::nullopt));
+          [](const TKelVrmlMFNode& self, py::object precision, py::object encoding) {
+            return self.GetChildrenText(WriteOptions(precision, encoding));
           },
-          "precision"_a = DefaultPrecision(), "encoding"_a = py::none(), "'children[...]' alone.");
+          "precision"_a = py::none(), "encoding"_a = py::none(), "'children[...]' alone.");
 
-  grouping.def("add_group", &TKelVRMLMFNode1::AddGroup, kInternal, "Appends a new Group and returns it.")
-      .def("add_shape", &TKelVRMLMFNode1::AddShape, kInternal, "Appends a new Shape and returns it.")
-      .def("add_text", &TKelVRMLMFNode1::AddText, kInternal,
+  grouping.def("add_billboard", Factory(&TKelVRMLMFNode1::AddBillboard), "Appends a new Billboard and returns it.")
+      .def("add_group", Factory(&TKelVRMLMFNode1::AddGroup), "Appends a new Group and returns it.")
+      .def("add_shape", Factory(&TKelVRMLMFNode1::AddShape), "Appends a new Shape and returns it.")
+      .def("add_text", Factory(&TKelVRMLMFNode1::AddText),
            "Appends a new Text node as a child and returns it. For text that every\n"
            "viewer shows, prefer a Shape whose geometry has the kind TEXT (add_label()).")
-      .def("add_transform", &TKelVRMLMFNode1::AddTransform, kInternal, "Appends a new Transform and returns it.")
-      .def("add_viewpoint", &TKelVRMLMFNode1::AddViewpoint, kInternal, "Appends a new Viewpoint and returns it.");
-  OptionalValueField(grouping, "bbox_center", &TKelVRMLMFNode1::BBoxCenter, "bbox_center",
+      .def("add_transform", Factory(&TKelVRMLMFNode1::AddTransform), "Appends a new Transform and returns it.")
+      .def("add_viewpoint", Factory(&TKelVRMLMFNode1::AddViewpoint), "Appends a new Viewpoint and returns it.");
+  OptionalValueField(grouping, "bbox_center", &TKelVRMLMFNode1::BBoxCenter, "GroupingNode",
                      "(x, y, z) or None (not written).");
-  OptionalValueField(grouping, "bbox_size", &TKelVRMLMFNode1::BBoxSize, "bbox_size", "(x, y, z) or None (not written).");
+  OptionalValueField(grouping, "bbox_size", &TKelVRMLMFNode1::BBoxSize, "GroupingNode",
+                     "(x, y, z) or None (not written).");
 
-  group.def(py::init<>());
+  group.def(py::init([] { return PythonMade<TVrmlGroup>(); }));
 
-  transform.def(py::init<>());
-  ValueField(transform, "translation", &TVrmlTransform::GetTranslation, &TVrmlTransform::FindTranslation,
-             "Transform.translation", "(x, y, z); made as (0, 0, 0).");
-  ValueField(transform, "rotation", &TVrmlTransform::GetRotation, &TVrmlTransform::FindRotation,
-             "Transform.rotation",
-             "(axis x, axis y, axis z, angle in radians); made as (0, 0, 1, 0). Axis\n"
+  transform.def(py::init([] { return PythonMade<TVrmlTransform>(); }));
+  ValueField(transform, "translation", &TVrmlTransform::GetTranslation, &TVrmlTransform::FindTranslation, "Transform",
+             "(x, y, z), or None until set.");
+  ValueField(transform, "rotation", &TVrmlTransform::GetRotation, &TVrmlTransform::FindRotation, "Transform",
+             "(axis x, axis y, axis z, angle in radians), or None until set. Axis\n"
              "components are within -1..1.");
-  ValueField(transform, "scale", &TVrmlTransform::GetScale, &TVrmlTransform::FindScale, "Transform.scale",
-             "(x, y, z); made as (1, 1, 1).");
-  OptionalValueField(transform, "center", &TVrmlTransform::Center, "Transform.center", "(x, y, z) or None.");
-  OptionalValueField(transform, "scale_orientation", &TVrmlTransform::ScaleOrientation,
-                     "Transform.scale_orientation", "(axis x, axis y, axis z, angle) or None.");
+  ValueField(transform, "scale", &TVrmlTransform::GetScale, &TVrmlTransform::FindScale, "Transform",
+             "(x, y, z), or None until set.");
+  OptionalValueField(transform, "center", &TVrmlTransform::Center, "Transform", "(x, y, z) or None.");
+  OptionalValueField(transform, "scale_orientation", &TVrmlTransform::ScaleOrientation, "Transform",
+                     "(axis x, axis y, axis z, angle) or None.");
 
-  anchor.def(py::init<>());
-  ListField(anchor, "url", &TVrmlAnchor::GetUrl, &TVrmlAnchor::FindUrl, "Anchor.url",
-            "StringList of addresses; assigning a str or a list of str replaces it.");
-  ListField(anchor, "parameter", &TVrmlAnchor::GetParameter, &TVrmlAnchor::FindParameter, "Anchor.parameter",
+  anchor.def(py::init([] { return PythonMade<TVrmlAnchor>(); }));
+  ListField(anchor, "url", &TVrmlAnchor::GetUrl, "Anchor",
+            "StringList of addresses, made on first use; assigning a str or a list of\n"
+            "str replaces it. The anchor writes no fields until it is made.");
+  ListField(anchor, "parameter", &TVrmlAnchor::GetParameter, "Anchor",
             "StringList of parameters for the browser, e.g. 'target=_blank'.");
-  anchor.def_readwrite("description", &TVrmlAnchor::Description);
+  StringField(anchor, "description", &TVrmlAnchor::Description, "Anchor", "What the viewer shows for the link.");
+
+  billboard.def(py::init([] { return PythonMade<TVrmlBillboard>(); }));
+  VectorField(billboard, "axis_of_rotation", &TVrmlBillboard::AxisOfRotation, "Billboard",
+              "(x, y, z): the axis the children turn about; (0, 0, 0) turns them fully\n"
+              "to the viewer. Default (0, 1, 0), not written.");
 
   // --- Shape, appearance, material, texture ------------------------------------
-  shape.def(py::init<>());
-  ObjectField(shape, "appearance", &TVrmlShape::GetAppearance, &TVrmlShape::FindAppearance,
-              "The Appearance, made on first use.");
-  ObjectField(shape, "geometry", &TVrmlShape::GetGeometry, &TVrmlShape::FindGeometry,
-              "The Geometry, made on first use as a Box of size 2 2 2.");
+  shape.def(py::init([] { return PythonMade<TVrmlShape>(); }));
+  NodeField(shape, "appearance", &TVrmlShape::GetAppearance, &TVrmlShape::FindAppearance, &TVrmlShape::SetAppearance,
+            "Shape", "an Appearance or None",
+            "The Appearance, made on first use; assign an Appearance (or\n"
+            "Document.use(appearance)) to put one in, None to remove it.");
+  NodeField(shape, "geometry", &TVrmlShape::GetGeometry, &TVrmlShape::FindGeometry, &TVrmlShape::SetGeometry, "Shape",
+            "a Geometry or None", "The Geometry, made on first use as a Box of size 2 2 2; assignable as appearance.");
 
-  appearance.def(py::init<>());
-  ObjectField(appearance, "material", &TVrmlAppearance::GetMaterial, &TVrmlAppearance::FindMaterial,
-              "The Material, made on first use.");
-  ObjectField(appearance, "texture", &TVrmlAppearance::GetTexture, &TVrmlAppearance::FindTexture,
-              "The Texture, made on first use as an ImageTexture with an empty url.");
+  appearance.def(py::init([] { return PythonMade<TVrmlAppearance>(); }));
+  NodeField(appearance, "material", &TVrmlAppearance::GetMaterial, &TVrmlAppearance::FindMaterial,
+            &TVrmlAppearance::SetMaterial, "Appearance", "a Material or None",
+            "The Material, made on first use; assignable as Shape.appearance.");
+  NodeField(appearance, "texture", &TVrmlAppearance::GetTexture, &TVrmlAppearance::FindTexture,
+            &TVrmlAppearance::SetTexture, "Appearance", "a Texture or None",
+            "The Texture, made on first use as an ImageTexture with an empty url.");
 
-  material.def(py::init<>());
-  ColorField(material, "diffuse_color", &TVrmlMaterial::DiffuseColor, "Material.diffuse_color", "Default (0.8, 0.8, 0.8).");
-  ColorField(material, "emissive_color", &TVrmlMaterial::EmissiveColor, "Material.emissive_color",
+  material.def(py::init([] { return PythonMade<TVrmlMaterial>(); }));
+  ColorField(material, "diffuse_color", &TVrmlMaterial::DiffuseColor, "Material", "Default (0.8, 0.8, 0.8).");
+  ColorField(material, "emissive_color", &TVrmlMaterial::EmissiveColor, "Material",
              "Default (0, 0, 0); the color of points and lines without a Color node.");
-  ColorField(material, "specular_color", &TVrmlMaterial::SpecularColor, "Material.specular_color", "Default (0, 0, 0).");
-  RealField(material, "ambient_intensity", &TVrmlMaterial::AmbientIntensity, "Material.ambient_intensity", "Default 0.2.");
-  RealField(material, "shininess", &TVrmlMaterial::Shininess, "Material.shininess", "Default 0.2.");
-  RealField(material, "transparency", &TVrmlMaterial::Transparency, "Material.transparency", "Default 0.");
+  ColorField(material, "specular_color", &TVrmlMaterial::SpecularColor, "Material", "Default (0, 0, 0).");
+  RealField(material, "ambient_intensity", &TVrmlMaterial::AmbientIntensity, "Material", "Default 0.2.");
+  RealField(material, "shininess", &TVrmlMaterial::Shininess, "Material", "Default 0.2.");
+  RealField(material, "transparency", &TVrmlMaterial::Transparency, "Material", "Default 0 (opaque) to 1.");
 
-  texture.def(py::init<>())
-      .def_property("kind", &TKelVRMLTexture::TextureKind, &TKelVRMLTexture::SetTextureKind,
-                    "TextureKind: the node it is written as.")
-      .def_readwrite("url", &TKelVRMLTexture::Url, "The address; nothing is written while it is empty.")
-      .def_readwrite("repeat_s", &TKelVRMLTexture::RepeatS)
-      .def_readwrite("repeat_t", &TKelVRMLTexture::RepeatT);
+  texture.def(py::init([] { return PythonMade<TKelVRMLTexture>(); }))
+      .def_property(
+          "kind", &TKelVRMLTexture::TextureKind,
+          [](TKelVRMLTexture& self, py::handle kind) {
+            self.SetTextureKind(EnumValue<TVrmlTextureKind>(kind, "Texture.kind"));
+          },
+          "TextureKind (or its name): the node it is written as.");
+  StringField(texture, "url", &TKelVRMLTexture::Url, "Texture", "The address; nothing is written while it is empty.");
+  BoolField(texture, "repeat_s", &TKelVRMLTexture::RepeatS, "Texture", "Whether the image repeats across.");
+  BoolField(texture, "repeat_t", &TKelVRMLTexture::RepeatT, "Texture", "Whether the image repeats upwards.");
 
   // --- Geometry ----------------------------------------------------------------
-  geometry.def(py::init<>())
-      .def_property("kind", &TKelVRMLGeometry::Kind, &TKelVRMLGeometry::SetKind,
-                    "GeometryKind. Setting it sets the kind's keyword and VRML defaults.");
-  ValueField(geometry, "size", &TKelVRMLGeometry::GetSize, &TKelVRMLGeometry::FindSize, "Geometry.size",
+  geometry.def(py::init([] { return PythonMade<TKelVRMLGeometry>(); }))
+      .def_property(
+          "kind", &TKelVRMLGeometry::Kind,
+          [](TKelVRMLGeometry& self, py::handle kind) {
+            self.SetKind(EnumValue<TVrmlGeometryKind>(kind, "Geometry.kind"));
+          },
+          "GeometryKind, or its name ('sphere', 'ElevationGrid'). Setting it sets the\n"
+          "kind's keyword and VRML defaults.");
+  ValueField(geometry, "size", &TKelVRMLGeometry::GetSize, &TKelVRMLGeometry::FindSize, "Geometry",
              "Box size (x, y, z).");
-  ObjectField(geometry, "color", &TKelVRMLGeometry::GetColor, &TKelVRMLGeometry::FindColor,
-              "The Color node (colors of points, faces or grid cells), made on first use.");
-  ObjectField(geometry, "coord", &TKelVRMLGeometry::GetCoord, &TKelVRMLGeometry::FindCoord,
-              "The Coordinate node (the points), made on first use.");
-  ListField(geometry, "coord_index", &TKelVRMLGeometry::GetCoordIndex, &TKelVRMLGeometry::FindCoordIndex,
-            "Geometry.coord_index",
+  NodeField(geometry, "color", &TKelVRMLGeometry::GetColor, &TKelVRMLGeometry::FindColor, &TKelVRMLGeometry::SetColor,
+            "Geometry", "a Color or None", "The Color node (colors of points, faces or grid cells), made on first use.");
+  NodeField(geometry, "coord", &TKelVRMLGeometry::GetCoord, &TKelVRMLGeometry::FindCoord, &TKelVRMLGeometry::SetCoord,
+            "Geometry", "a Coordinate or None", "The Coordinate node (the points), made on first use.");
+  NodeField(geometry, "text_fields", &TKelVRMLGeometry::GetTextFields, &TKelVRMLGeometry::FindTextFields,
+            &TKelVRMLGeometry::SetTextFields, "Geometry", "a Text or None",
+            "The Text node whose string, font style, length and max_extent the kind\n"
+            "TEXT writes, made on first use.");
+  ListField(geometry, "coord_index", &TKelVRMLGeometry::GetCoordIndex, "Geometry",
             "Int32List: indexes into coord.point, each face or line ended by -1.\n"
             "Assigning an integer array replaces it (int32 arrays are read in place).");
-  ListField(geometry, "heights", &TKelVRMLGeometry::GetHeight, &TKelVRMLGeometry::FindHeight, "Geometry.heights",
+  ListField(geometry, "heights", &TKelVRMLGeometry::GetHeight, "Geometry",
             "FloatList: the ElevationGrid's heights (the VRML field 'height'), row by\n"
             "row. A 2-D array heights[z, x] of shape (z_dimension, x_dimension) fits.");
-  ObjectField(geometry, "text_fields", &TKelVRMLGeometry::GetTextFields, &TKelVRMLGeometry::FindTextFields,
-              "The Text node whose string, font style, length and max_extent the kind\n"
-              "TEXT writes, made on first use.");
-  geometry.def_readwrite("side", &TKelVRMLGeometry::Side)
-      .def_readwrite("top", &TKelVRMLGeometry::Top)
-      .def_readwrite("bottom", &TKelVRMLGeometry::Bottom)
-      .def_readwrite("solid", &TKelVRMLGeometry::Solid, "False: faces seen from both sides.")
-      .def_readwrite("ccw", &TKelVRMLGeometry::Ccw)
-      .def_readwrite("color_per_vertex", &TKelVRMLGeometry::ColorPerVertex,
-                     "True: one color a point; False: one a face (or grid cell, or line).")
-      .def_readwrite("normal_per_vertex", &TKelVRMLGeometry::NormalPerVertex)
-      .def_readwrite("x_dimension", &TKelVRMLGeometry::XDimension)
-      .def_readwrite("z_dimension", &TKelVRMLGeometry::ZDimension);
-  RealField(geometry, "height", &TKelVRMLGeometry::Height, "Geometry.height", "Cone and Cylinder height.");
-  RealField(geometry, "radius", &TKelVRMLGeometry::Radius, "Geometry.radius",
-            "Sphere and Cylinder radius, Cone bottom radius.");
-  RealField(geometry, "crease_angle", &TKelVRMLGeometry::CreaseAngle, "Geometry.crease_angle", "Radians.");
-  RealField(geometry, "x_spacing", &TKelVRMLGeometry::XSpacing, "Geometry.x_spacing", "ElevationGrid.");
-  RealField(geometry, "z_spacing", &TKelVRMLGeometry::ZSpacing, "Geometry.z_spacing", "ElevationGrid.");
-  OptionalListField(geometry, "color_index", &TKelVRMLGeometry::ColorIndex, "Geometry.color_index",
+  BoolField(geometry, "side", &TKelVRMLGeometry::Side, "Geometry", "Cone and Cylinder: whether the side is drawn.");
+  BoolField(geometry, "top", &TKelVRMLGeometry::Top, "Geometry", "Cylinder: whether the top is drawn.");
+  BoolField(geometry, "bottom", &TKelVRMLGeometry::Bottom, "Geometry", "Cone and Cylinder: whether the bottom is drawn.");
+  BoolField(geometry, "solid", &TKelVRMLGeometry::Solid, "Geometry", "False: faces seen from both sides.");
+  BoolField(geometry, "ccw", &TKelVRMLGeometry::Ccw, "Geometry", "Whether faces are counterclockwise seen from outside.");
+  BoolField(geometry, "color_per_vertex", &TKelVRMLGeometry::ColorPerVertex, "Geometry",
+            "True: one color a point; False: one a face (or grid cell, or line).");
+  BoolField(geometry, "normal_per_vertex", &TKelVRMLGeometry::NormalPerVertex, "Geometry",
+            "True: one normal a point; False: one a face (or grid cell).");
+  IntField(geometry, "x_dimension", &TKelVRMLGeometry::XDimension, "Geometry", "ElevationGrid: points a row.");
+  IntField(geometry, "z_dimension", &TKelVRMLGeometry::ZDimension, "Geometry", "ElevationGrid: rows.");
+  RealField(geometry, "height", &TKelVRMLGeometry::Height, "Geometry", "Cone and Cylinder height.");
+  RealField(geometry, "radius", &TKelVRMLGeometry::Radius, "Geometry", "Sphere and Cylinder radius, Cone bottom radius.");
+  RealField(geometry, "crease_angle", &TKelVRMLGeometry::CreaseAngle, "Geometry",
+            "Radians: faces meeting at a smaller angle are shaded smoothly.");
+  RealField(geometry, "x_spacing", &TKelVRMLGeometry::XSpacing, "Geometry", "ElevationGrid.");
+  RealField(geometry, "z_spacing", &TKelVRMLGeometry::ZSpacing, "Geometry", "ElevationGrid.");
+  OptionalListField(geometry, "color_index", &TKelVRMLGeometry::ColorIndex, "Geometry",
                     "Int32List or None (not written).");
-  OptionalListField(geometry, "normal_index", &TKelVRMLGeometry::NormalIndex, "Geometry.normal_index",
+  OptionalListField(geometry, "normal_index", &TKelVRMLGeometry::NormalIndex, "Geometry",
                     "Int32List or None (not written).");
-  OptionalListField(geometry, "tex_coord_index", &TKelVRMLGeometry::TexCoordIndex, "Geometry.tex_coord_index",
+  OptionalListField(geometry, "tex_coord_index", &TKelVRMLGeometry::TexCoordIndex, "Geometry",
                     "Int32List or None (not written).");
   geometry.def_property(
-      "normal", [](const TKelVRMLGeometry& self) { return self.Normal.get(); },
-      [](TKelVRMLGeometry& target, py::object given) {
-        if (given.is_none()) return PythonOwned<TKelVrmlSFNode>::Release(std::move(target.Normal));
-        std::unique_ptr<TKelVrmlSFNode> old;
-        HandOver(given, Self(target), &target, "Geometry.normal", [&](std::unique_ptr<TKelVrmlSFNode>& made) {
-          old = std::move(target.Normal);
-          target.Normal = std::move(made);
-        });
-        PythonOwned<TKelVrmlSFNode>::Release(std::move(old));
-      },
-      "The node in the normal field, or None. Assigning a node made in Python hands\n"
-      "it over, e.g. Node('Normal') or Node(raw_text='USE normals').");
+      "normal", [](py::object self) { return Handed(self.cast<TKelVRMLGeometry&>().Normal.get(), self); },
+      py::cpp_function(
+          [](py::object self, py::object given) {
+            auto& target = self.cast<TKelVRMLGeometry&>();
+            if (given.is_none()) {
+              Release(std::move(target.Normal));
+              return;
+            }
+            if (!py::isinstance<TKelVrmlSFNode>(given)) {  // vectors: a Normal node of them
+              auto made = PythonMade<TVrmlNormal>();
+              AssignArray(*made->GetVector(), given, "Geometry.normal");
+              given = py::cast(made);
+            }
+            if (target.Normal.get() == &given.cast<TKelVrmlSFNode&>()) return;
+            std::unique_ptr<TKelVrmlSFNode> old;
+            HandOverNode<TKelVrmlSFNode>(given, &target, "Geometry.normal", "a Normal, an (N, 3) array or None",
+                                         [&](std::unique_ptr<TKelVrmlSFNode>& made) {
+                                           old = std::move(target.Normal);
+                                           target.Normal = std::move(made);
+                                         });
+            Release(std::move(old));
+          },
+          py::is_method(geometry), py::keep_alive<2, 1>()),
+      "The node in the normal field, or None: a Normal made in Python, or an\n"
+      "(N, 3) array of normals, which becomes one (float64 arrays are read in\n"
+      "place).");
 
-  // --- Coordinate, color, text ------------------------------------------------
-  coordinate.def(py::init<>());
-  ListField(coordinate, "point", &TVrmlCoordinate::GetPoint, &TVrmlCoordinate::FindPoint, "Coordinate.point",
+  // --- Coordinate, color, normal, text ------------------------------------------
+  coordinate.def(py::init([] { return PythonMade<TVrmlCoordinate>(); }));
+  ListField(coordinate, "point", &TVrmlCoordinate::GetPoint, "Coordinate",
             "Vec3List; assigning an (N, 3) array replaces it (float64 arrays are read in place).");
 
-  color.def(py::init<>());
-  ListField(color, "color", &TVRMLColor::GetColor, &TVRMLColor::FindColor, "Color.color",
-            "ColorList; assigning an (N, 3) array within 0..1 replaces it (float64 arrays\n"
-            "are read in place).");
+  color.def(py::init([] { return PythonMade<TVRMLColor>(); }));
+  ListField(color, "color", &TVRMLColor::GetColor, "Color",
+            "ColorList; assigning an (N, 3) array within 0..1 (or of uint8, 0..255)\n"
+            "replaces it (float64 arrays are read in place).");
 
-  fontStyle.def(py::init<>())
-      .def_readwrite("style", &TVRMLFontStyle::Style, "FontStyleKind.")
+  normal.def(py::init([] { return PythonMade<TVrmlNormal>(); }));
+  ListField(normal, "vector", &TVrmlNormal::GetVector, "Normal",
+            "Vec3List; assigning an (N, 3) array replaces it (float64 arrays are read in place).");
+
+  fontStyle.def(py::init([] { return PythonMade<TVRMLFontStyle>(); }))
       .def_property(
           "family", [](const TVRMLFontStyle& self) { return static_cast<int>(self.Family); },
-          [](TVRMLFontStyle& self, int bits) {
-            if (bits < 0 || bits > 7) throw py::value_error("FontStyle.family: FontFamily bits, not " + std::to_string(bits));
-            self.Family = static_cast<std::uint8_t>(bits);
+          [](TVRMLFontStyle& self, py::handle bits) {
+            const std::string what = "FontStyle.family";
+            int family = 0;
+            if (py::isinstance<py::str>(bits) || (py::isinstance<py::iterable>(bits) && !PyIndex_Check(bits.ptr()))) {
+              const py::list names = py::isinstance<py::str>(bits) ? py::list(py::make_tuple(bits))
+                                                                   : py::list(py::reinterpret_borrow<py::object>(bits));
+              for (py::handle name : names) family |= static_cast<int>(EnumValue<FontFamilyBit>(name, what));
+            } else if (py::isinstance<FontFamilyBit>(bits)) {
+              family = static_cast<int>(bits.cast<FontFamilyBit>());
+            } else {
+              family = Int32(bits, what);
+              if (family < 0 || family > 7) throw py::value_error(what + ": FontFamily bits, not " + std::to_string(family));
+            }
+            self.Family = static_cast<std::uint8_t>(family);
           },
-          "FontFamily bits, e.g. FontFamily.SANS | FontFamily.TYPEWRITER; 0 writes no family.")
-      .def_readwrite("major_justify", &TVRMLFontStyle::MajorJustify, "Justify; BEGIN is the default.")
-      .def_readwrite("minor_justify", &TVRMLFontStyle::MinorJustify, "Justify; FIRST is the default.")
-      .def_readwrite("language", &TVRMLFontStyle::Language)
-      .def_readwrite("horizontal", &TVRMLFontStyle::Horizontal)
-      .def_readwrite("left_to_right", &TVRMLFontStyle::LeftToRight)
-      .def_readwrite("top_to_bottom", &TVRMLFontStyle::TopToBottom);
-  RealField(fontStyle, "size", &TVRMLFontStyle::Size, "FontStyle.size", "Height of a line; default 1.");
-  RealField(fontStyle, "spacing", &TVRMLFontStyle::Spacing, "FontStyle.spacing", "Line spacing; default 1.");
+          "FontFamily bits (FontFamily.SANS | FontFamily.TYPEWRITER), or names ('serif',\n"
+          "['sans', 'typewriter']); 0 writes no family.");
+  EnumField(fontStyle, "style", &TVRMLFontStyle::Style, "FontStyle", "FontStyleKind, or its name ('bold').");
+  EnumField(fontStyle, "major_justify", &TVRMLFontStyle::MajorJustify, "FontStyle",
+            "Justify, or its name ('middle'); BEGIN is the default.");
+  EnumField(fontStyle, "minor_justify", &TVRMLFontStyle::MinorJustify, "FontStyle",
+            "Justify, or its name; FIRST is the default.");
+  StringField(fontStyle, "language", &TVRMLFontStyle::Language, "FontStyle", "e.g. 'en'; empty: not written.");
+  BoolField(fontStyle, "horizontal", &TVRMLFontStyle::Horizontal, "FontStyle", "False: lines run downwards.");
+  BoolField(fontStyle, "left_to_right", &TVRMLFontStyle::LeftToRight, "FontStyle", "Direction of the characters.");
+  BoolField(fontStyle, "top_to_bottom", &TVRMLFontStyle::TopToBottom, "FontStyle", "Direction of the lines.");
+  RealField(fontStyle, "size", &TVRMLFontStyle::Size, "FontStyle", "Height of a line; default 1.");
+  RealField(fontStyle, "spacing", &TVRMLFontStyle::Spacing, "FontStyle", "Line spacing; default 1.");
 
-  text.def(py::init<>());
-  ListField(text, "string", &TVrmlText::GetString, &TVrmlText::FindString, "Text.string",
+  text.def(py::init([] { return PythonMade<TVrmlText>(); }));
+  ListField(text, "string", &TVrmlText::GetString, "Text",
             "StringList: the lines; assigning a str or a list of str replaces them.");
-  ObjectField(text, "font_style", &TVrmlText::GetFontStyle, &TVrmlText::FindFontStyle,
-              "The FontStyle, made on first use.");
-  OptionalListField(text, "length", &TVrmlText::Length, "Text.length", "FloatList or None (not written).");
-  RealField(text, "max_extent", &TVrmlText::MaxExtent, "Text.max_extent", "0: not written.");
+  NodeField(text, "font_style", &TVrmlText::GetFontStyle, &TVrmlText::FindFontStyle, &TVrmlText::SetFontStyle, "Text",
+            "a FontStyle or None", "The FontStyle, made on first use.");
+  OptionalListField(text, "length", &TVrmlText::Length, "Text", "FloatList or None (not written).");
+  RealField(text, "max_extent", &TVrmlText::MaxExtent, "Text", "0: not written.");
 
   // --- Viewpoint, background ----------------------------------------------------
-  viewpoint.def(py::init<>())
-      .def_readwrite("jump", &TVrmlViewpoint::Jump)
-      .def_readwrite("description", &TVrmlViewpoint::Description);
-  RealField(viewpoint, "field_of_view", &TVrmlViewpoint::FieldOfView, "Viewpoint.field_of_view",
-            "Radians; default 0.785398.");
-  ValueField(viewpoint, "position", &TVrmlViewpoint::GetPosition, &TVrmlViewpoint::FindPosition,
-             "Viewpoint.position", "(x, y, z); made as (0, 0, 10).");
-  ValueField(viewpoint, "orientation", &TVrmlViewpoint::GetOrientation, &TVrmlViewpoint::FindOrientation,
-             "Viewpoint.orientation", "(axis x, axis y, axis z, angle); made as (0, 0, 1, 0).");
+  viewpoint.def(py::init([] { return PythonMade<TVrmlViewpoint>(); }));
+  BoolField(viewpoint, "jump", &TVrmlViewpoint::Jump, "Viewpoint", "Whether the viewer jumps or glides to it.");
+  StringField(viewpoint, "description", &TVrmlViewpoint::Description, "Viewpoint",
+              "The name the viewer lists it under.");
+  RealField(viewpoint, "field_of_view", &TVrmlViewpoint::FieldOfView, "Viewpoint", "Radians; default 0.785398.");
+  ValueField(viewpoint, "position", &TVrmlViewpoint::GetPosition, &TVrmlViewpoint::FindPosition, "Viewpoint",
+             "(x, y, z), or None until set (the viewer's default (0, 0, 10)).");
+  ValueField(viewpoint, "orientation", &TVrmlViewpoint::GetOrientation, &TVrmlViewpoint::FindOrientation, "Viewpoint",
+             "(axis x, axis y, axis z, angle), or None until set.");
 
-  background.def(py::init<>());
-  ListField(background, "sky_color", &TVrmlBackground::GetSkyColor, &TVrmlBackground::FindSkyColor,
-            "Background.sky_color", "ColorList.");
-  ListField(background, "ground_color", &TVrmlBackground::GetGroundColor, &TVrmlBackground::FindGroundColor,
-            "Background.ground_color", "ColorList.");
-  ListField(background, "sky_angle", &TVrmlBackground::GetSkyAngle, &TVrmlBackground::FindSkyAngle,
-            "Background.sky_angle", "FloatList of radians.");
-  OptionalListField(background, "ground_angle", &TVrmlBackground::GroundAngle, "Background.ground_angle",
+  background.def(py::init([] { return PythonMade<TVrmlBackground>(); }));
+  ListField(background, "sky_color", &TVrmlBackground::GetSkyColor, "Background", "ColorList.");
+  ListField(background, "ground_color", &TVrmlBackground::GetGroundColor, "Background", "ColorList.");
+  ListField(background, "sky_angle", &TVrmlBackground::GetSkyAngle, "Background", "FloatList of radians.");
+  OptionalListField(background, "ground_angle", &TVrmlBackground::GroundAngle, "Background",
                     "FloatList or None (not written).");
-  OptionalListField(background, "top_url", &TVrmlBackground::TopUrl, "Background.top_url", "StringList or None.");
-  OptionalListField(background, "bottom_url", &TVrmlBackground::BottomUrl, "Background.bottom_url",
-                    "StringList or None.");
-  OptionalListField(background, "left_url", &TVrmlBackground::LeftUrl, "Background.left_url", "StringList or None.");
-  OptionalListField(background, "right_url", &TVrmlBackground::RightUrl, "Background.right_url", "StringList or None.");
-  OptionalListField(background, "front_url", &TVrmlBackground::FrontUrl, "Background.front_url", "StringList or None.");
-  OptionalListField(background, "back_url", &TVrmlBackground::BackUrl, "Background.back_url", "StringList or None.");
+  OptionalListField(background, "top_url", &TVrmlBackground::TopUrl, "Background", "StringList or None.");
+  OptionalListField(background, "bottom_url", &TVrmlBackground::BottomUrl, "Background", "StringList or None.");
+  OptionalListField(background, "left_url", &TVrmlBackground::LeftUrl, "Background", "StringList or None.");
+  OptionalListField(background, "right_url", &TVrmlBackground::RightUrl, "Background", "StringList or None.");
+  OptionalListField(background, "front_url", &TVrmlBackground::FrontUrl, "Background", "StringList or None.");
+  OptionalListField(background, "back_url", &TVrmlBackground::BackUrl, "Background", "StringList or None.");
 }
 
 }  // namespace kelvrmla_python

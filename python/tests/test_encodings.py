@@ -105,7 +105,21 @@ def test_write_hands_over_pieces_and_retries_short_writes(tmp_path):
     assert trickle.calls > 3 * (len(trickle.data) // (64 * 1024))
 
 
+@pytest.mark.parametrize("name,encoding", [("scene.gz", "vrml"), ("SCENE.X3D.GZ", "xml"), ("scene.X3dv", "classic")])
+def test_any_name_ending_in_gz_is_gzipped_and_suffixes_in_any_case(scene, tmp_path, name, encoding):
+    path = tmp_path / name
+    scene.save(path)
+    data = path.read_bytes()
+    text = gzip.decompress(data) if name.lower().endswith(".gz") else data
+    assert text == scene.text(encoding=ENCODINGS[encoding]).encode()
+    # tovrmlx3d knows a file by its name: the same bytes under one it knows.
+    known = tmp_path / {"vrml": "known.wrl.gz", "xml": "known.x3d.gz", "classic": "known.x3dv"}[encoding]
+    known.write_bytes(data)
+    converted = convert_with_tovrmlx3d(known)
+    assert converted.exit_status == 0 and converted.warnings == [], converted.errors
+
+
 def test_indent_lays_out_one_field_a_line(scene):
     compact, indented = scene.text(), scene.text(indent=4)
     assert indented.count("\r\n") > compact.count("\r\n")
-    assert "\r\n    appearance Appearance {" in indented or "\r\n    appearance Appearance{" in indented
+    assert "\r\nTransform {\r\n    children [\r\n        Shape {\r\n            appearance Appearance {" in indented

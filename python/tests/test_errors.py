@@ -56,9 +56,9 @@ WRONG_INPUT = [
     ("colors fitting nothing", lambda: mesh(np.zeros((3, 3)), [[0, 1, 2]], colors=np.zeros((2, 3))),
      "colors: shape (2, 3) fits no place (vertex: (3,); face: (1,)"),
     ("heights in one dimension", lambda: surface(np.zeros(9)), "heights: a 2-D array of at least 2 x 2, not shape (9,)"),
-    ("NaN in the heights of faces", lambda: surface(np.array([[0, 1], [np.nan, 2]]), kind="faces"),
-     "heights: the number at [1, 0] is NaN"),
-    ("no such surface kind", lambda: surface(np.zeros((2, 2)), kind="mesh"), "kind: 'grid' or 'faces', not 'mesh'"),
+    ("NaN in the origin", lambda: surface(np.zeros((2, 2)), origin=(0, np.nan, 0)), "origin: a finite (x, y, z)"),
+    ("no such surface kind", lambda: surface(np.zeros((2, 2)), kind="mesh"),
+     "kind: 'auto', 'grid' or 'faces', not 'mesh'"),
     ("no such color map", lambda: surface(np.zeros((2, 2)), colors=np.zeros((2, 2)), cmap="jet2"), "cmap: one of"),
     ("a color out of range", lambda: setattr(kelvrmla.Material(), "diffuse_color", (2, 0, 0)),
      "Material.diffuse_color: color components are within 0..1, not 2.0"),
@@ -66,7 +66,7 @@ WRONG_INPUT = [
      "Transform.rotation: axis components are within -1..1, not 2.0"),
     ("a translation of NaN", lambda: setattr(kelvrmla.Transform(), "translation", (0, float("nan"), 0)),
      "Transform.translation: NaN is not a finite number"),
-    ("precision 0", lambda: kelvrmla.Document().text(precision=0), "precision: 1 to 17 significant digits, not 0"),
+    ("precision 0", lambda: kelvrmla.Document().text(precision=0), "precision: None (as exact as float readers keep) or 1 to 17 significant digits, not 0"),
     ("an unknown encoding", lambda: kelvrmla.Document().text(encoding="vrml"), "encoding: an Encoding or one of"),
     ("compression level 10", lambda: kelvrmla.Document().save(os.devnull, compression_level=10),
      "compression_level: 1 to 9, not 10"),
@@ -142,7 +142,7 @@ def test_a_refused_child_stays_with_python():
     geometry.valid_child = True
     group = kelvrmla.Group()
     group.add_child(geometry)
-    assert group.child_count == 1
+    assert len(group) == 1
 
 
 def test_refused_document_leaves_the_old_file(tmp_path):

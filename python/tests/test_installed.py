@@ -19,10 +19,12 @@ def test_component_installs_the_package_in_debian_layout(tmp_path):
     installed = sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*") if p.is_file())
     package = "lib/python3/dist-packages/kelvrmla/"
     module = "_kelvrmla" + sysconfig.get_config_var("EXT_SUFFIX")  # tests run under Debian's python3
-    # The Debian package's own documents come with the component.
-    docs = ["share/doc/python3-kelvrmla/changelog.Debian.gz", "share/doc/python3-kelvrmla/copyright"]
+    # The Debian package's own documents come with the component, and the
+    # README that documents the module.
+    docs = ["share/doc/python3-kelvrmla/changelog.Debian.gz", "share/doc/python3-kelvrmla/copyright",
+            "share/doc/python3-kelvrmla/README.md.gz"]
     assert installed == sorted([package + name for name in
-                                ["__init__.py", "__init__.pyi", "_bounds.py", "_colormaps.py", "_jobs.py",
+                                ["__init__.py", "__init__.pyi", "_bounds.py", "_colormaps.py", "_frames.py", "_jobs.py", "_model.py",
                                  "py.typed", module]] + docs)
 
     script = ("import kelvrmla, numpy, sys; doc = kelvrmla.Document(); "

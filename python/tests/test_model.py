@@ -53,7 +53,7 @@ def test_arrays_outlive_their_names_and_documents_give_them_back():
     colors = np.random.default_rng(2).uniform(size=(30, 40, 3))
     before = sys.getrefcount(heights), sys.getrefcount(colors)
     doc = kelvrmla.Document()
-    doc.add_surface(heights.copy(), colors=colors)  # the only reference to the copy is the list's
+    doc.add_surface(heights.copy(), colors=colors, up="y")  # the only reference to the copy is the list's
     gc.collect()
     assert f"{heights[0, 1]:.3}"[:4] in doc.text(precision=3)
     del doc
@@ -114,7 +114,7 @@ def test_a_node_cannot_come_to_hold_itself():
     shape = kelvrmla.Shape()
     with pytest.raises(ValueError, match="cannot hold itself"):
         shape.geometry.normal = shape
-    assert inner.child_count == 0
+    assert len(inner) == 0
 
 
 def test_replaced_and_removed_objects_stay_usable_from_python():
@@ -142,21 +142,20 @@ def test_children_and_nodes_come_back_as_their_classes():
     anchor = kelvrmla.Anchor()
     group.add_child(anchor)
     assert [type(child) for child in group.children] == [kelvrmla.Transform, kelvrmla.Viewpoint, kelvrmla.Anchor]
-    assert doc.get_node(-1) is group and group.get_child(2) is anchor
+    assert doc[-1] is group and group[2] is anchor
     assert doc.nodes == [group]
 
 
-def test_find_readers_never_change_the_scene_and_get_makes():
+def test_reading_never_changes_the_scene_but_nodes_are_made_on_first_use():
     doc = kelvrmla.Document()
     moved = doc.add_transform()
     shape = moved.add_shape()
     before = doc.text()
-    assert moved.translation is None and moved.find_rotation() is None
-    assert shape.find_appearance() is None and shape.find_geometry() is None
+    assert moved.translation is None and moved.rotation is None
+    assert shape.fields() == {} and repr(shape) == "Shape()"
     assert kelvrmla.scene_bounds(doc) is None
     assert doc.text() == before
-    assert moved.get_scale() == (1.0, 1.0, 1.0)
-    assert shape.get_geometry().find_size() == (2.0, 2.0, 2.0)
+    assert shape.geometry.size == (2.0, 2.0, 2.0)  # the geometry is made as a Box
     assert doc.text() != before
 
 
@@ -170,7 +169,7 @@ def test_fields_tell_what_a_node_writes():
     fields = geometry.fields()
     assert list(fields) == ["xDimension", "zDimension", "xSpacing", "zSpacing", "solid", "height"]
     assert fields["solid"] is False and fields["xSpacing"] == 1.0
-    assert fields["height"].tolist() == [0.5, 1.5]
+    assert isinstance(fields["height"], kelvrmla.FloatList) and np.asarray(fields["height"]).tolist() == [0.5, 1.5]
     assert shape.fields() == {"geometry": geometry}
 
 
@@ -231,11 +230,7 @@ def test_every_class_and_member_has_a_docstring():
                 undocumented.append(f"{name}.{member}")
             if isinstance(value, property) and not doc.strip():
                 undocumented.append(f"{name}.{member}")
-    allowed = {"Anchor.description", "Texture.repeat_s", "Texture.repeat_t", "Geometry.side", "Geometry.top",
-               "Geometry.bottom", "Geometry.ccw", "Geometry.normal_per_vertex", "Geometry.x_dimension",
-               "Geometry.z_dimension", "FontStyle.language", "FontStyle.horizontal", "FontStyle.left_to_right",
-               "FontStyle.top_to_bottom", "Viewpoint.jump", "Viewpoint.description", "ParentNode.child_count",
-               "Document.node_count"}
+    allowed = set()
     assert sorted(set(undocumented) - allowed) == []
 
 
@@ -266,8 +261,10 @@ def test_the_stub_names_what_the_module_has():
     public = {name for name in vars(kelvrmla) if not name.startswith("_") and name not in ("annotations",)}
     assert public - top == set(), "in the module, not in the stub"
     stub_only = {name for name in top - public if not name.startswith("_")}
-    assert stub_only <= {"Vec3", "Rgb", "AxisAngle", "EncodingName", "ColorsArg", "ColorMapArg"}, stub_only
-    kept = {"__init__", "__len__", "__getitem__", "__setitem__", "__delitem__", "__array__"}
+    assert stub_only <= {"Vec3", "Rgb", "AxisAngle", "VecArg", "EncodingName", "Precision", "ColorsArg", "ColorMapArg",
+                         "Up", "PathArg"}, stub_only
+    kept = {"__init__", "__len__", "__getitem__", "__setitem__", "__delitem__", "__array__", "__iter__",
+            "__contains__", "__enter__", "__exit__", "__deepcopy__"}
     for name, cls in public_classes().items():
         if issubclass(cls, BaseException):
             continue
@@ -278,3 +275,10 @@ def test_the_stub_names_what_the_module_has():
         members = {m for m, value in vars(cls).items() if (not m.startswith("_") or m in kept)
                    and type(value).__name__ != "wrapper_descriptor"}
         assert members == classes[name], f"{name}: module only {members - classes[name]}, stub only {classes[name] - members}"
+
+
+def test_the_bindings_use_only_pybind11s_public_api():
+    sources = pathlib.Path(__file__).resolve().parents[1] / "src"
+    found = [f"{path.name}:{number}" for path in sorted(sources.iterdir()) if path.suffix in (".cpp", ".h")
+             for number, line in enumerate(path.read_text().splitlines(), 1) if "detail::" in line]
+    assert found == []

@@ -32,7 +32,7 @@ def children(node):
 def grid_with_point_colors(doc):
     heights = np.linspace(-1.0, 1.0, 20).reshape(4, 5)
     colors = np.linspace(0.0, 1.0, 60).reshape(4, 5, 3)
-    doc.add_surface(heights, spacing=(0.5, 0.25), colors=colors)
+    doc.add_surface(heights, spacing=(0.5, 0.25), colors=colors, up="y")
 
     def check(roots):
         grid = only(roots, "ElevationGrid")
@@ -47,7 +47,7 @@ def grid_with_point_colors(doc):
 def grid_at_an_origin_with_a_color_a_cell(doc):
     heights = np.zeros((3, 4))
     colors = np.full((2, 3, 3), 0.5)
-    doc.add_surface(heights, origin=(-1.0, 2.0, 3.0), colors=colors)
+    doc.add_surface(heights, origin=(-1.0, 2.0, 3.0), colors=colors, up="y")
 
     def check(roots):
         place = only(roots, "Transform")
@@ -61,7 +61,7 @@ def grid_at_an_origin_with_a_color_a_cell(doc):
 def faces_from_float32_fortran_heights_with_cell_values(doc):
     heights = np.asfortranarray(np.arange(12, dtype=np.float32).reshape(3, 4) / 4)
     values = np.arange(6.0).reshape(2, 3)
-    doc.add_surface(heights, kind="faces", spacing=2.0, colors=values, cmap="gray")
+    doc.add_surface(heights, kind="faces", spacing=2.0, colors=values, cmap="gray", up="y")
 
     def check(roots):
         faces = only(roots, "IndexedFaceSet")
@@ -81,7 +81,7 @@ def faces_from_float32_fortran_heights_with_cell_values(doc):
 def triangles_with_values_per_vertex(doc):
     vertices = np.array([[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], dtype=np.float64)
     values = np.array([0.0, 1.0, 2.0, 4.0])
-    doc.add_mesh(vertices, np.array([[0, 1, 2], [0, 2, 3]], dtype=np.int64), colors=values)
+    doc.add_mesh(vertices, np.array([[0, 1, 2], [0, 2, 3]], dtype=np.int64), colors=values, up="y")
 
     def check(roots):
         faces = only(roots, "IndexedFaceSet")
@@ -158,7 +158,7 @@ def polylines_with_a_color_each(doc):
 
 
 def label_in_two_lines(doc):
-    doc.add_label("Peak\nheight 3", (1.0, 2.0, -3.0), size=0.5, color=(1, 1, 0), justify="middle", family="sans")
+    doc.add_label("Peak\nheight 3", (1.0, 2.0, -3.0), size=0.5, color=(1, 1, 0), justify="middle", family="sans", up="y")
 
     def check(roots):
         place = only(roots, "Transform")
@@ -204,9 +204,9 @@ def viewpoint_on_everything(doc):
     box = doc.add_transform()
     box.translation = (10, 0, -4)
     box.add_shape().geometry.size = (4, 2, 2)
-    doc.add_points(np.array([[0.0, 5.0, 0.0]]))
+    doc.add_points(np.array([[0.0, 5.0, 0.0]]), up="y")
     direction = np.array([1.0, -1.0, -1.0])
-    doc.add_view_all(direction=direction)
+    doc.add_view_all(direction=direction, up="y")
 
     def check(roots):
         viewpoint = only(roots, "Viewpoint")

@@ -27,7 +27,7 @@ def test_module_and_cpp_write_the_same_bytes(tmp_path, kind, name, colored):
     colors.tofile(tmp_path / "colors.f64")
 
     doc = kelvrmla.Document()
-    doc.add_surface(heights, spacing=spacing, colors=colors if colored else None, kind=kind)
+    doc.add_surface(heights, spacing=spacing, colors=colors if colored else None, kind=kind, up="y")
     ours = tmp_path / ("module-" + name)
     doc.save(ours, precision=precision)
 

@@ -178,14 +178,24 @@ void BuildGeometry(TKelVRMLFile& doc, bool withRawNormal) {
   AddColors(*g->GetColor(), 2);
 
   doc.AddShape()->GetGeometry()->SetKind(Kind::Text);
+
+  // The model's own Normal node, one vector a face.
+  g = doc.AddShape()->GetGeometry();
+  g->SetKind(Kind::IndexedFaceSet);
+  AddPoints(*g, {TKelVrmlSFVec3F(0, 0, 0), TKelVrmlSFVec3F(1, 0, 0), TKelVrmlSFVec3F(1, 1, 0)});
+  for (int i : {0, 1, 2, -1}) g->GetCoordIndex()->Add(i);
+  auto normal = std::make_unique<TVrmlNormal>();
+  normal->GetVector()->Add(0, 0, 1);
+  g->Normal = std::move(normal);
+  g->NormalPerVertex = false;
 }
 
 const Counts kGeometryCounts = {
-    {"Shape", 13},         {"Transform", 1},     {"Appearance", 4},   {"Material", 1},
+    {"Shape", 14},         {"Transform", 1},     {"Appearance", 4},   {"Material", 1},
     {"ImageTexture", 1},   {"PixelTexture", 1},  {"MovieTexture", 1}, {"Box", 1},
     {"Cone", 1},           {"Cylinder", 1},      {"Sphere", 1},       {"ElevationGrid", 2},
-    {"Extrusion", 1},      {"IndexedFaceSet", 2}, {"IndexedLineSet", 1}, {"PointSet", 1},
-    {"Text", 1},           {"Color", 5},         {"Coordinate", 4},   {"Normal", 1},
+    {"Extrusion", 1},      {"IndexedFaceSet", 3}, {"IndexedLineSet", 1}, {"PointSet", 1},
+    {"Text", 1},           {"Color", 5},         {"Coordinate", 5},   {"Normal", 2},
 };
 
 // ---------------------------------------------------------------------------
@@ -260,11 +270,20 @@ void BuildGrouping(TKelVRMLFile& doc) {
 
   TVrmlGroup* outer = doc.AddGroup();
   outer->AddTransform()->AddGroup()->AddShape();
+
+  // A ball that turns fully to the viewer, and a sign about the default axis.
+  TVrmlBillboard* facing = outer->AddTransform()->AddBillboard();
+  facing->AxisOfRotation.SetValue(0, 0, 0);
+  facing->AddShape()->GetGeometry()->SetKind(Kind::Sphere);
+  TVrmlBillboard* sign = doc.AddBillboard();
+  sign->DefName = "sign";
+  sign->BBoxSize = std::make_unique<TKelVrmlSFVec3F>(4, 4, 4);
+  sign->AddGroup()->SetRawText("USE axis");
 }
 
 const Counts kGroupingCounts = {
-    {"Group", 5},     {"Transform", 4}, {"Anchor", 3}, {"Shape", 4},  {"Box", 1},
-    {"Sphere", 1},    {"Cone", 1},      {"Text", 3},   {"FontStyle", 3}, {"Viewpoint", 1},
+    {"Group", 5},  {"Transform", 5}, {"Anchor", 3}, {"Shape", 5},     {"Box", 1},       {"Sphere", 2},
+    {"Cone", 1},   {"Text", 3},      {"FontStyle", 3}, {"Viewpoint", 1}, {"Billboard", 2},
 };
 
 // ---------------------------------------------------------------------------

@@ -98,6 +98,28 @@ TEST(Borrow, AnOwnerIsKeptAliveWhileTheListUsesTheArray) {
   EXPECT_EQ(list.GetText(), "[1 2 3,4 5 6]");
 }
 
+// A caller that handed an owner over finds its array again through the list,
+// as long as the list reads it.
+TEST(Borrow, TheOwnerIsToldWhileTheListReadsTheArray) {
+  auto array = std::make_shared<std::vector<double>>(std::vector<double>{1, 2, 3});
+  TKelVrmlMFVec3F points;
+  TKelVRMLMFFloat heights;
+  EXPECT_EQ(points.BorrowOwner(), nullptr);
+  points.Borrow(*array, array);
+  heights.Borrow(*array, array);
+  EXPECT_EQ(points.BorrowOwner(), array);
+  EXPECT_EQ(heights.BorrowOwner(), array);
+  points.Add(4, 5, 6);
+  heights.Delete(0);
+  EXPECT_EQ(points.BorrowOwner(), nullptr);
+  EXPECT_EQ(heights.BorrowOwner(), nullptr);
+  TKelVRMLMFInt32 unowned;
+  const std::vector<std::int32_t> faces = {0, 1, 2, -1};
+  unowned.Borrow(faces);
+  EXPECT_TRUE(unowned.IsBorrowed());
+  EXPECT_EQ(unowned.BorrowOwner(), nullptr);
+}
+
 TEST(Borrow, ABorrowedDocumentIsCheckedAndWrittenLikeACopiedOne) {
   std::vector<double> points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   std::vector<std::int32_t> faces = {0, 1, 2, -1};

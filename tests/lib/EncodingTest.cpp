@@ -123,6 +123,69 @@ TEST(Encodings, OneSceneInEachEncoding) {
   EXPECT_EQ(Text(TVrmlEncoding::X3dXml), kXml);
 }
 
+// A label that turns to face the viewer, inside a placed frame.
+TEST(Encodings, BillboardInEachEncoding) {
+  TKelVRMLFile file;
+  TVrmlTransform* place = file.AddTransform();
+  place->GetTranslation()->SetValue(1, 2, 3);
+  TVrmlBillboard* facing = place->AddBillboard();
+  facing->AxisOfRotation.SetValue(0, 0, 0);
+  facing->AddShape()->GetGeometry()->SetKind(TVrmlGeometryKind::Text);
+  TVrmlBillboard* upright = file.AddBillboard();
+  upright->DefName = "Sign";
+  upright->BBoxCenter = std::make_unique<TKelVrmlSFVec3F>(0, 0.5, 0);
+  const auto text = [&file](TVrmlEncoding encoding) {
+    TVrmlWriteOptions options;
+    options.Encoding = encoding;
+    return file.GetText(options);
+  };
+  const std::string nodes =
+      "Transform{children[Billboard{children[Shape{ geometry Text{}}] axisOfRotation 0 0 0}] translation 1 2 3}\r\n"
+      "DEF Sign Billboard{children[] bboxCenter 0 0.5 0}\r\n";
+  EXPECT_EQ(text(TVrmlEncoding::Vrml2), "#VRML V2.0 utf8\r\n" + nodes);
+  EXPECT_EQ(text(TVrmlEncoding::X3dClassic), "#X3D V3.3 utf8\r\nPROFILE Immersive\r\n" + nodes);
+  EXPECT_EQ(text(TVrmlEncoding::X3dXml),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<X3D profile='Immersive' version='3.3'>\r\n"
+            "<Scene>\r\n"
+            "<Transform translation='1 2 3'><Billboard axisOfRotation='0 0 0'><Shape><Text/></Shape></Billboard>"
+            "</Transform>\r\n"
+            "<Billboard DEF='Sign' bboxCenter='0 0.5 0'/>\r\n"
+            "</Scene>\r\n"
+            "</X3D>\r\n");
+  EXPECT_NO_THROW(file.Check(TVrmlWriteOptions()));
+}
+
+// The model's own Normal node, in a face set's normal field.
+TEST(Encodings, NormalNodeInEachEncoding) {
+  TKelVRMLFile file;
+  TKelVRMLGeometry* faces = file.AddShape()->GetGeometry();
+  faces->SetKind(TVrmlGeometryKind::IndexedFaceSet);
+  faces->GetCoord()->GetPoint()->AddRange(std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+  faces->GetCoordIndex()->AddRange(std::vector<std::int32_t>{0, 1, 2, -1});
+  auto normal = std::make_unique<TVrmlNormal>();
+  normal->GetVector()->Add(0, 0, 1);
+  normal->DefName = "Up";
+  faces->Normal = std::move(normal);
+  faces->NormalPerVertex = false;
+  const auto text = [&file](TVrmlEncoding encoding) {
+    TVrmlWriteOptions options;
+    options.Encoding = encoding;
+    return file.GetText(options);
+  };
+  EXPECT_EQ(text(TVrmlEncoding::Vrml2),
+            "#VRML V2.0 utf8\r\nShape{ geometry IndexedFaceSet{ coord Coordinate{ point [0 0 0,1 0 0,0 1 0]} "
+            "coordIndex [0,1,2,-1] normal DEF Up Normal{ vector [0 0 1]} normalPerVertex FALSE}}\r\n");
+  EXPECT_EQ(text(TVrmlEncoding::X3dXml),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<X3D profile='Immersive' version='3.3'>\r\n"
+            "<Scene>\r\n"
+            "<Shape><IndexedFaceSet coordIndex='0 1 2 -1' normalPerVertex='false'><Coordinate point='0 0 0 1 0 0 "
+            "0 1 0'/><Normal DEF='Up' vector='0 0 1'/></IndexedFaceSet></Shape>\r\n"
+            "</Scene>\r\n"
+            "</X3D>\r\n");
+}
+
 TEST(Encodings, XmlIsIndentedWhenTheLineBreakIsSet) {
   const std::string text = Text(TVrmlEncoding::X3dXml, "\n");
   EXPECT_NE(text.find("\r\n<Transform DEF='Frame' translation='1 2.5 -3' rotation='0 1 0 1.5'>\r\n  <Shape>\r\n"

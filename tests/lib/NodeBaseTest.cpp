@@ -84,6 +84,32 @@ TEST_F(NodeBase, AddChildRefusesNodesThatAreNoChildrenAndLeavesThemWithTheCaller
   }
 }
 
+TEST_F(NodeBase, TakeChildHandsItBackAndTheOthersMoveUp) {
+  TVrmlGroup group;
+  group.AddShape();
+  TVrmlTransform* middle = group.AddTransform();
+  group.AddGroup();
+  std::unique_ptr<TKelVrmlSFNode> taken = group.TakeChild(1);
+  EXPECT_EQ(taken.get(), middle);
+  EXPECT_EQ(group.ChildCount(), 2);
+  EXPECT_EQ(group.GetText(), "Group{children[Shape{}Group{children[]}]}");
+  EXPECT_THROW(group.TakeChild(2), EListError);
+  EXPECT_THROW(group.TakeChild(-1), EListError);
+
+  TKelVRMLFile document;
+  document.AddShape();
+  TVrmlViewpoint* camera = document.AddViewpoint();
+  document.AddNode(std::move(taken));
+  EXPECT_EQ(document.TakeNode(1).get(), camera);
+  EXPECT_EQ(document.GetText(), "#VRML V2.0 utf8\r\nShape{}\r\nTransform{children[]}\r\n");
+  try {
+    document.TakeNode(2);
+    ADD_FAILURE() << "no exception for index 2";
+  } catch (const EListError& e) {
+    EXPECT_STREQ(e.what(), "List index out of bounds (2)");
+  }
+}
+
 TEST_F(NodeBase, GetChildOutsideTheListIsAnIndexError) {
   TVrmlGroup group;
   group.AddShape();

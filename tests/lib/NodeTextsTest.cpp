@@ -422,6 +422,26 @@ INSTANTIATE_TEST_SUITE_P(Geometry, NodeText, testing::ValuesIn(kGeometryCases), 
 // Coordinate, color, text, font style
 
 const std::vector<TextCase> kCoordColorTextCases = {
+    Text<TVrmlNormal>("NewNormal", [](TVrmlNormal&) {}, "Normal{}"),
+    Text<TVrmlNormal>("NormalWithEmptyList", [](TVrmlNormal& n) { n.GetVector(); }, "Normal{}"),
+    Text<TVrmlNormal>(
+        "NormalVectorsInShortForm",
+        [](TVrmlNormal& n) {
+          n.GetVector()->Add(0, 0, 1);
+          n.GetVector()->Add(0.5, -0.5, 0);
+        },
+        "Normal{ vector [0 0 1,.5 -0.5 0]}"),
+    Text<TKelVRMLGeometry>(
+        "FaceSetWithANormalAFace",
+        [](TKelVRMLGeometry& g) {
+          g.SetKind(Kind::IndexedFaceSet);
+          g.GetCoordIndex()->Add(0);
+          auto normal = std::make_unique<TVrmlNormal>();
+          normal->GetVector()->Add(0, 1, 0);
+          g.Normal = std::move(normal);
+          g.NormalPerVertex = false;
+        },
+        "IndexedFaceSet{ coordIndex [0] normal Normal{ vector [0 1 0]} normalPerVertex FALSE}"),
     Text<TVrmlCoordinate>(
         "CoordinateWithEmptyList", [](TVrmlCoordinate& c) { c.GetPoint(); }, "Coordinate{}"),
     Text<TVrmlCoordinate>(
@@ -635,6 +655,25 @@ const std::vector<TextCase> kGroupingCases = {
         },
         R"(Anchor{children[Shape{}] bboxSize 1 1 1 parameter ["target=_blank"])"
         R"( description "say \"hi\"" url ["http://example.com/a\\b"]})"),
+    Text<TVrmlBillboard>("NewBillboard", [](TVrmlBillboard&) {}, "Billboard{children[]}"),
+    Text<TVrmlBillboard>(
+        "BillboardAxisAtItsDefaultIsNotWritten", [](TVrmlBillboard& b) { b.AxisOfRotation.SetValue(0, 1, 0); },
+        "Billboard{children[]}"),
+    Text<TVrmlBillboard>(
+        "BillboardFacingTheViewerFully",
+        [](TVrmlBillboard& b) {
+          b.AxisOfRotation.SetValue(0, 0, 0);
+          b.AddShape();
+        },
+        "Billboard{children[Shape{}] axisOfRotation 0 0 0}"),
+    Text<TVrmlBillboard>(
+        "BillboardBoundingBoxBeforeItsAxisInShortForm",
+        [](TVrmlBillboard& b) {
+          b.AxisOfRotation.SetValue(0.5, 0, 0.5);
+          b.BBoxSize = std::make_unique<TKelVrmlSFVec3F>(0.5, 2, 2);
+          b.DefName = "sign";
+        },
+        "DEF sign Billboard{children[] bboxSize 0.5 2 2 axisOfRotation .5 0 .5}"),
 };
 INSTANTIATE_TEST_SUITE_P(Grouping, NodeText, testing::ValuesIn(kGroupingCases), CaseName);
 
@@ -919,6 +958,42 @@ TEST(NodeGetters, FindReadsWithoutMakingAndGetMakesOnce) {
 
 // What is set through the first pointer is what gets written, and a scene
 // held by const& is read and written whole.
+// Each Set... puts a node made by the caller in its field and hands back the
+// one that was there; nullptr empties the field, so that Get makes a new one.
+TEST(NodeGetters, SetPutsTheCallersNodeInAndHandsTheOldOneBack) {
+  const SettingsGuard settings("");
+  const auto swaps = [](auto& owner, auto get, auto find, auto set) {
+    using Node = std::remove_pointer_t<decltype((owner.*get)())>;
+    Node* first = (owner.*get)();
+    auto replacement = std::make_unique<Node>();
+    Node* second = replacement.get();
+    std::unique_ptr<Node> old = (owner.*set)(std::move(replacement));
+    EXPECT_EQ(old.get(), first);
+    EXPECT_EQ((owner.*find)(), second);
+    EXPECT_EQ((owner.*get)(), second);
+    EXPECT_EQ((owner.*set)(nullptr).get(), second);
+    EXPECT_EQ((owner.*find)(), nullptr);
+  };
+  TVrmlShape shape;
+  swaps(shape, &TVrmlShape::GetAppearance, &TVrmlShape::FindAppearance, &TVrmlShape::SetAppearance);
+  swaps(shape, &TVrmlShape::GetGeometry, &TVrmlShape::FindGeometry, &TVrmlShape::SetGeometry);
+  TVrmlAppearance appearance;
+  swaps(appearance, &TVrmlAppearance::GetMaterial, &TVrmlAppearance::FindMaterial, &TVrmlAppearance::SetMaterial);
+  swaps(appearance, &TVrmlAppearance::GetTexture, &TVrmlAppearance::FindTexture, &TVrmlAppearance::SetTexture);
+  TKelVRMLGeometry geometry;
+  swaps(geometry, &TKelVRMLGeometry::GetColor, &TKelVRMLGeometry::FindColor, &TKelVRMLGeometry::SetColor);
+  swaps(geometry, &TKelVRMLGeometry::GetCoord, &TKelVRMLGeometry::FindCoord, &TKelVRMLGeometry::SetCoord);
+  swaps(geometry, &TKelVRMLGeometry::GetTextFields, &TKelVRMLGeometry::FindTextFields,
+        &TKelVRMLGeometry::SetTextFields);
+  TVrmlText text;
+  swaps(text, &TVrmlText::GetFontStyle, &TVrmlText::FindFontStyle, &TVrmlText::SetFontStyle);
+
+  auto sphere = std::make_unique<TKelVRMLGeometry>();
+  sphere->SetKind(Kind::Sphere);
+  shape.SetGeometry(std::move(sphere));
+  EXPECT_EQ(shape.GetText(), "Shape{ geometry Sphere{}}");
+}
+
 TEST(NodeGetters, ConstSceneIsReadAndWritten) {
   const SettingsGuard settings("");
   TVrmlTransform transform;
@@ -966,9 +1041,10 @@ TEST(NodeFactories, AppendTheNewNodeAsTheLastChild) {
   TVrmlViewpoint* viewpoint = anchor.AddViewpoint();
   EXPECT_TRUE(isLast(viewpoint));
   viewpoint->Jump = false;
+  EXPECT_TRUE(isLast(anchor.AddBillboard()));
   EXPECT_EQ(anchor.GetText(),
             "Anchor{children[Shape{}Group{children[]}Text{}Transform{children[]}"
-            "Viewpoint{ jump FALSE}]}");
+            "Viewpoint{ jump FALSE}Billboard{children[]}]}");
 }
 
 TEST(NodeFactories, DocumentRootFactoriesAppendInOrder) {
@@ -985,8 +1061,11 @@ TEST(NodeFactories, DocumentRootFactoriesAppendInOrder) {
   EXPECT_TRUE(isLast(document.AddViewpoint()));
   TVrmlBackground* background = document.AddBackground();
   EXPECT_TRUE(isLast(background));
+  TVrmlBillboard* billboard = document.AddBillboard();
+  EXPECT_TRUE(isLast(billboard));
   transform->AddViewpoint()->GetPosition();
   background->GetSkyColor()->Add(1, 1, 1);
+  billboard->AxisOfRotation.SetValue(0, 0, 0);
   EXPECT_EQ(document.GetText(),
             "#VRML V2.0 utf8\r\n"
             "Shape{}\r\n"
@@ -994,7 +1073,8 @@ TEST(NodeFactories, DocumentRootFactoriesAppendInOrder) {
             "Transform{children[Viewpoint{ position 0 0 10}]}\r\n"
             "Anchor{children[]}\r\n"
             "Viewpoint{}\r\n"
-            "Background{ skyColor [1 1 1]}\r\n");
+            "Background{ skyColor [1 1 1]}\r\n"
+            "Billboard{children[] axisOfRotation 0 0 0}\r\n");
 }
 
 }  // namespace

@@ -25,6 +25,20 @@ class TVrmlCoordinate : public TKelVrmlSFNode {
   OnDemand<TKelVrmlMFVec3F> point_;
 };
 
+// The normal vectors of a face set or elevation grid, for its Normal field.
+class TVrmlNormal : public TKelVrmlSFNode {
+ public:
+  TVrmlNormal();
+  // Created empty on the first call.
+  TKelVrmlMFVec3F* GetVector();
+  const TKelVrmlMFVec3F* FindVector() const;
+  // Writes nothing while the list is missing or empty.
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
+
+ private:
+  OnDemand<TKelVrmlMFVec3F> vector_;
+};
+
 class TVRMLColor : public TKelVrmlSFNode {
  public:
   TVrmlNodeKind NodeKind() const override { return TVrmlNodeKind::Color; }
@@ -79,6 +93,9 @@ class TVrmlText : public TKelVrmlSFNode {
   const TKelVRMLMFString* FindString() const;
   TVRMLFontStyle* GetFontStyle();
   const TVRMLFontStyle* FindFontStyle() const;
+  // Puts the font style in place (nullptr empties it) and hands back the
+  // one it held.
+  std::unique_ptr<TVRMLFontStyle> SetFontStyle(std::unique_ptr<TVRMLFontStyle> style);
   void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
   // No getter: a caller who assigns one hands it over.

@@ -15,6 +15,7 @@ class TVrmlShape;
 class TVrmlGroup;
 class TVrmlTransform;
 class TVrmlAnchor;
+class TVrmlBillboard;
 class TVrmlViewpoint;
 class TVrmlBackground;
 class TVrmlSink;
@@ -35,6 +36,9 @@ class TKelVRMLFile {
   TKelVrmlSFNode* GetNode(int index);
   const TKelVrmlSFNode* GetNode(int index) const;
   int NodeCount() const { return static_cast<int>(nodes_.size()); }
+  // Removes the root node at `index` and hands it to the caller; the nodes
+  // after it move up. An index outside the nodes throws EListError.
+  std::unique_ptr<TKelVrmlSFNode> TakeNode(int index);
 
   // "#VRML V2.0 utf8", then the lines of every root node, each line ended by
   // CR LF (a lone CR or LF in the line break or a caller's text becomes
@@ -75,6 +79,7 @@ class TKelVRMLFile {
   TVrmlGroup* AddGroup();
   TVrmlTransform* AddTransform();
   TVrmlAnchor* AddAnchor();
+  TVrmlBillboard* AddBillboard();
   TVrmlViewpoint* AddViewpoint();
   TVrmlBackground* AddBackground();
 

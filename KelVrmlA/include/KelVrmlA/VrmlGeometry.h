@@ -58,6 +58,11 @@ class TKelVRMLGeometry : public TKelVrmlSFNode {
   // show text. Created empty on the first call.
   TVrmlText* GetTextFields();
   const TVrmlText* FindTextFields() const;
+  // Each puts the given node in its place (nullptr empties it) and hands
+  // back the one it held.
+  std::unique_ptr<TVRMLColor> SetColor(std::unique_ptr<TVRMLColor> color);
+  std::unique_ptr<TVrmlCoordinate> SetCoord(std::unique_ptr<TVrmlCoordinate> coord);
+  std::unique_ptr<TVrmlText> SetTextFields(std::unique_ptr<TVrmlText> text);
 
   void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Grouping nodes: the base with bounding box and child factories, and
-// Group, Transform and Anchor.
+// Group, Transform, Anchor and Billboard.
 
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 
 namespace KelVrmlA {
 
+class TVrmlBillboard;
 class TVrmlGroup;
 class TVrmlShape;
 class TVrmlText;
@@ -22,6 +23,7 @@ class TKelVRMLMFNode1 : public TKelVrmlMFNode {
   ~TKelVRMLMFNode1() override;
 
   // Child factories: create, append as the last child and return the node.
+  TVrmlBillboard* AddBillboard();
   TVrmlGroup* AddGroup();
   TVrmlShape* AddShape();
   TVrmlText* AddText();
@@ -91,6 +93,17 @@ class TVrmlAnchor : public TKelVRMLMFNode1 {
  private:
   OnDemand<TKelVRMLMFString> parameter_;
   OnDemand<TKelVRMLMFString> url_;
+};
+
+// Children turned about AxisOfRotation to face the viewer; an axis of
+// 0 0 0 turns them fully, so that text stays readable from every side.
+class TVrmlBillboard : public TKelVRMLMFNode1 {
+ public:
+  TVrmlBillboard();
+  // The bounding box, then the axis where it differs from 0 1 0.
+  void DescribeFields(TVrmlFieldVisitor& visitor) const override;
+
+  TKelVrmlSFVec3F AxisOfRotation{0, 1, 0};
 };
 
 }  // namespace KelVrmlA

@@ -25,6 +25,12 @@ class OnDemand {
     return object_.get();
   }
   const Object* Find() const { return object_.get(); }
+  // Puts `object` in place of the one held (nullptr: none, as at first) and
+  // hands the old one back.
+  std::unique_ptr<Object> Replace(std::unique_ptr<Object> object) {
+    object_.swap(object);
+    return object;
+  }
 
  private:
   std::unique_ptr<Object> object_;
@@ -110,6 +116,9 @@ class TKelVrmlMFNode : public TKelVrmlSFNode {
   TKelVrmlSFNode* GetChild(int index);
   const TKelVrmlSFNode* GetChild(int index) const;
   int ChildCount() const { return static_cast<int>(children_.size()); }
+  // Removes the child at `index` and hands it to the caller; the children
+  // after it move up. An index outside the children throws EListError.
+  std::unique_ptr<TKelVrmlSFNode> TakeChild(int index);
   // "children[...]" alone, as the node's text holds it.
   std::string GetChildrenText(const TVrmlWriteOptions& options = {}) const;
 

@@ -26,6 +26,10 @@ class TVrmlShape : public TKelVrmlSFNode {
   // Starts as a Box of size 2 2 2.
   TKelVRMLGeometry* GetGeometry();
   const TKelVRMLGeometry* FindGeometry() const;
+  // Each puts the given node in its field (nullptr empties it) and hands
+  // back the one it held.
+  std::unique_ptr<TVrmlAppearance> SetAppearance(std::unique_ptr<TVrmlAppearance> appearance);
+  std::unique_ptr<TKelVRMLGeometry> SetGeometry(std::unique_ptr<TKelVRMLGeometry> geometry);
   void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
  private:
@@ -43,6 +47,9 @@ class TVrmlAppearance : public TKelVrmlSFNode {
   // An ImageTexture with an empty url at first.
   TKelVRMLTexture* GetTexture();
   const TKelVRMLTexture* FindTexture() const;
+  // As TVrmlShape::SetAppearance.
+  std::unique_ptr<TVrmlMaterial> SetMaterial(std::unique_ptr<TVrmlMaterial> material);
+  std::unique_ptr<TKelVRMLTexture> SetTexture(std::unique_ptr<TKelVRMLTexture> texture);
   void DescribeFields(TVrmlFieldVisitor& visitor) const override;
 
  private:

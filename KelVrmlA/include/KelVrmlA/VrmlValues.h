@@ -88,6 +88,8 @@ class TVrmlNumberArray {
   std::size_t Size() const { return size_; }
   const Number* Data() const { return data_; }
   bool IsBorrowed() const { return data_ != nullptr && capacity_ == 0; }
+  // What keeps a borrowed array alive, as Borrow got it.
+  const std::shared_ptr<const void>& Owner() const { return owner_; }
 
   // Room for `count` more numbers at the end, counted in the size; a
   // borrowed array is copied first.
@@ -171,6 +173,9 @@ class TKelVRMLMFType1 : public TKelVRMLMFType {
   // a negative count throws EKelVrmlError.
   virtual void Reserve(int count) = 0;
   virtual bool IsBorrowed() const = 0;
+  // The owner given to Borrow while the list reads that array in place;
+  // nullptr otherwise (a caller who keeps the array alive gave none).
+  virtual std::shared_ptr<const void> BorrowOwner() const = 0;
 };
 
 // Integers or reals, one number an item.
@@ -193,6 +198,9 @@ class TKelVRMLMFNumbers : public TKelVRMLMFType1 {
   void Reserve(int count) override;
   void Borrow(std::span<const Number> values, std::shared_ptr<const void> owner = nullptr);
   bool IsBorrowed() const override { return numbers_.IsBorrowed(); }
+  std::shared_ptr<const void> BorrowOwner() const override {
+    return IsBorrowed() ? numbers_.Owner() : nullptr;
+  }
 
  private:
   TVrmlNumberArray<Number> numbers_;
@@ -229,6 +237,7 @@ class TKelVRMLMFObjects : public TKelVRMLMFType1 {
   // Reads `triples` (a multiple of 3 numbers) in place; see TKelVRMLMFType1.
   void Borrow(std::span<const double> triples, std::shared_ptr<const void> owner = nullptr);
   bool IsBorrowed() const override;
+  std::shared_ptr<const void> BorrowOwner() const override;
 
  protected:
   int AppendTriple(double a, double b, double c);

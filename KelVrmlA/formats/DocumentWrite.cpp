@@ -7,6 +7,7 @@
 #include "KelVrmlA/VrmlSave.h"
 #include "KelVrmlA/VrmlSink.h"
 #include "encoders/Encoders.h"
+#include "encoders/TextSize.h"
 
 namespace KelVrmlA {
 
@@ -36,9 +37,12 @@ void TKelVRMLFile::Save(std::ostream& stream, const TVrmlWriteOptions& options) 
 }
 
 std::string TKelVRMLFile::GetText(const TVrmlWriteOptions& options) const {
+  Check(options);
   std::string text;
+  // Reserved whole: a string that grows copies a large text several times.
+  if (!options.Gzip) ReserveText(text, nodes_, options);
   TVrmlStringSink sink(text);
-  Save(sink, options);
+  WriteChecked(nodes_, sink, options);
   return text;
 }
 

@@ -16,8 +16,7 @@ TextOutput::TextOutput(TVrmlSink& sink, bool document, char separator, int preci
     : sink_(&sink),
       buffer_(new char[capacity]),
       capacity_(capacity),
-      separator_(separator),
-      precision_(detail::ClampPrecision(precision)),
+      form_(precision, separator),
       document_(document) {}
 
 TextOutput TextOutput::Document(TVrmlSink& sink, int precision) {
@@ -37,6 +36,45 @@ void TextOutput::MakeRoom(std::size_t length) {
   std::memcpy(grown.get(), buffer_.get(), used_);
   buffer_ = std::move(grown);
   capacity_ = capacity;
+}
+
+template <class WriteRun>
+void TextOutput::Runs(std::size_t count, std::size_t itemRoom, WriteRun write) {
+  bool leading = false;
+  while (count > 0) {
+    if (capacity_ - used_ < itemRoom) MakeRoom(itemRoom);
+    const std::size_t run = std::min(count, (capacity_ - used_) / itemRoom);
+    Advance(write(buffer_.get() + used_, run, leading));
+    leading = true;
+    count -= run;
+  }
+}
+
+void TextOutput::Ints(std::span<const std::int32_t> items, char between) {
+  const std::int32_t* next = items.data();
+  Runs(items.size(), detail::kMaxIntItem, [&](char* at, std::size_t run, bool leading) {
+    char* const end = detail::WriteInts(at, next, run, between, leading);
+    next += run;
+    return end;
+  });
+}
+
+void TextOutput::Shorts(std::span<const double> items, char between) {
+  const double* next = items.data();
+  Runs(items.size(), detail::RealForm::kMaxListItem, [&](char* at, std::size_t run, bool leading) {
+    char* const end = form_.Shorts(at, next, run, between, leading);
+    next += run;
+    return end;
+  });
+}
+
+void TextOutput::ShortTriples(std::span<const double> numbers, char between, bool colors) {
+  const double* next = numbers.data();
+  Runs(numbers.size() / 3, 3 * detail::RealForm::kMaxListItem, [&](char* at, std::size_t run, bool leading) {
+    char* const end = form_.ShortTriples(at, next, run, between, leading, colors);
+    next += 3 * run;
+    return end;
+  });
 }
 
 void TextOutput::PutInPieces(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "KelVrmlA/VrmlSink.h"
@@ -34,14 +35,17 @@ class TextOutput {
     *Room(1) = c;
     ++used_;
   }
-  void Plain(double value) {
-    used_ += detail::WritePlain(Room(detail::kMaxNumberLength), value, separator_, precision_);
-  }
-  void Short(double value) {
-    used_ += detail::WriteShort(Room(detail::kMaxNumberLength), value, separator_, precision_);
-  }
+  void Plain(double value) { Advance(form_.Plain(Room(detail::kMaxNumberLength), value)); }
+  void Short(double value) { Advance(form_.Short(Room(detail::kMaxNumberLength), value)); }
   void Number(double value, bool shortForm) { shortForm ? Short(value) : Plain(value); }
   void Int(std::int32_t value) { used_ += detail::WriteInt(Room(detail::kMaxNumberLength), value); }
+
+  // A list's numbers, items apart by `between`, written a buffer's worth at
+  // a time. Triples: x y z (r g b) items from three numbers each; `colors`
+  // writes components outside 0..1 as 0.
+  void Ints(std::span<const std::int32_t> items, char between);
+  void Shorts(std::span<const double> items, char between);
+  void ShortTriples(std::span<const double> numbers, char between, bool colors);
 
   // Text a caller handed in (a line break, a raw node text, a string): in a
   // document a lone CR or LF becomes CR LF.
@@ -70,6 +74,12 @@ class TextOutput {
     return buffer_.get() + used_;
   }
   void MakeRoom(std::size_t length);
+  void Advance(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  // Calls write(at, count, leading) for runs of the `count` items that fit,
+  // each needing at most `itemRoom` bytes; `leading` is set for every run
+  // after the first.
+  template <class WriteRun>
+  void Runs(std::size_t count, std::size_t itemRoom, WriteRun write);
   void PutInPieces(std::string_view text);
   void PutLines(std::string_view text);
   std::uint64_t Position() const { return handedOn_ + used_; }
@@ -79,8 +89,7 @@ class TextOutput {
   std::size_t capacity_;
   std::size_t used_ = 0;
   std::uint64_t handedOn_ = 0;
-  char separator_;
-  int precision_;
+  detail::RealForm form_;
   bool document_;
 
   // Line rules: where the current root node's text began, where the last

@@ -11,6 +11,10 @@
 #include <limits>
 #include <locale>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace KelVrmlA {
 
 namespace {
@@ -806,9 +810,64 @@ char* RealForm::ShortTriples(char* text, const double* values, std::size_t count
   });
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The 8 digit bytes ('0' to '9', leading zeros included, the first digit in
+// the lowest byte) of two numbers below 10^8 at once, in SSE2's 16-bit lanes:
+// halves, pairs and singles, each split a multiplication by a fixed-point
+// reciprocal that is exact for the lane's range.
+[[gnu::always_inline]] inline __m128i TwoEightDigitTexts(std::uint32_t a, std::uint32_t b) {
+  const __m128i v = _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
+  const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i fours = _mm_or_si128(high, _mm_slli_epi64(low, 32));  // x / 10^4, x % 10^4
+  const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
+  const __m128i pairs =
+      _mm_or_si128(hundreds, _mm_slli_epi32(_mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))), 16));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  return _mm_or_si128(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+}
+#endif
+
+[[gnu::always_inline]] inline std::uint32_t Magnitude(std::int32_t value) {
+  return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+}
+
+// An integer below 10^8 in magnitude from its eight digit bytes: the sign,
+// then the digits with the leading zeros shifted out.
+[[gnu::always_inline]] inline char* PutInteger(char* p, std::int32_t value, std::uint64_t digitText) {
+  *p = '-';
+  p += static_cast<int>(value < 0);
+  const int count = DigitCount(Magnitude(value));
+  Store8(p, digitText >> (64 - 8 * count));
+  return p + count;
+}
+
+}  // namespace
+
 char* WriteInts(char* text, const std::int32_t* values, std::size_t count, char between, bool leading) {
   if (count == 0) return text;
   if (!leading) text = WriteInteger(text, *values++), --count;
+#if defined(__SSE2__)
+  // Two at a time while both are below 10^8 in magnitude, as indices are.
+  for (; count >= 2; count -= 2, values += 2) {
+    const std::uint32_t a = Magnitude(values[0]), b = Magnitude(values[1]);
+    if ((a | b) >= 1u << 26 && (a >= 100000000 || b >= 100000000)) [[unlikely]] {
+      *text = between;
+      text = WriteInteger(text + 1, values[0]);
+      *text = between;
+      text = WriteInteger(text + 1, values[1]);
+      continue;
+    }
+    const __m128i digits = TwoEightDigitTexts(a, b);
+    *text = between;
+    text = PutInteger(text + 1, values[0], static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits)));
+    *text = between;
+    text = PutInteger(text + 1, values[1], static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits))));
+  }
+#endif
   for (const std::int32_t* const end = values + count; values != end; ++values) {
     *text = between;
     text = WriteInteger(text + 1, *values);

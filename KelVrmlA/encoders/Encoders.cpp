@@ -21,7 +21,7 @@ std::unique_ptr<Encoder> Encoder::Make(TextOutput& out, const TVrmlWriteOptions&
 }
 
 void WriteCheckedDocument(RootNodes roots, TVrmlSink& sink, const TVrmlWriteOptions& options) {
-  TextOutput out = TextOutput::Document(sink, options.Precision);
+  TextOutput out = TextOutput::Document(sink, options.Precision, options.SecondThread);
   const std::unique_ptr<Encoder> encoder = Encoder::Make(out, options);
   encoder->BeginDocument();
   for (const auto& root : roots) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "KelVrmlA/VrmlSink.h"
+#include "encoders/PieceThread.h"
 #include "numbers/NumberText.h"
 
 namespace KelVrmlA {
@@ -17,12 +18,15 @@ namespace KelVrmlA {
 class TextOutput {
  public:
   // A document's output: '.' as separator, the line rules, a full buffer.
-  static TextOutput Document(TVrmlSink& sink, int precision);
+  // With secondThread, long lists are formatted on a second thread too
+  // where one can run.
+  static TextOutput Document(TVrmlSink& sink, int precision, bool secondThread = false);
   // A single node's or value's text: the caller's separator, texts as they
   // are, a buffer that starts small.
   static TextOutput Loose(TVrmlSink& sink, char separator, int precision);
 
   TextOutput(TextOutput&&) = default;
+  ~TextOutput();
 
   // Text of the library's own (keywords, brackets); never holds a line end.
   void Put(std::string_view text) {
@@ -75,11 +79,16 @@ class TextOutput {
   }
   void MakeRoom(std::size_t length);
   void Advance(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
-  // Calls write(at, count, leading) for runs of the `count` items that fit,
-  // each needing at most `itemRoom` bytes; `leading` is set for every run
-  // after the first.
+  // Calls write(at, first, run, leading) for runs of the `count` items
+  // (from item `first`, `run` of them) that fit, each item needing at most
+  // `itemRoom` bytes; `leading` is set for every run after the first. A
+  // long list's runs are pieces that both threads format, when allowed.
   template <class WriteRun>
   void Runs(std::size_t count, std::size_t itemRoom, WriteRun write);
+  template <class WriteRun>
+  void RunsOnTwoThreads(std::size_t count, std::size_t itemRoom, WriteRun write);
+  // Hands text on to the sink in pieces of at most kMaxPiece.
+  void HandOn(const char* data, std::size_t size);
   void PutInPieces(std::string_view text);
   void PutLines(std::string_view text);
   std::uint64_t Position() const { return handedOn_ + used_; }
@@ -91,6 +100,8 @@ class TextOutput {
   std::uint64_t handedOn_ = 0;
   detail::RealForm form_;
   bool document_;
+  bool secondThread_ = false;
+  std::unique_ptr<PieceThread> helper_;
 
   // Line rules: where the current root node's text began, where the last
   // CR LF that the rules made ends, and where one made from a lone CR ends

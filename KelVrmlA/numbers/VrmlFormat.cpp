@@ -447,12 +447,16 @@ char* LayoutLongDigits(char* p, std::uint64_t n, int e, char separator, int prec
 // The fewest significant digits that a reader storing floats (as VRML, X3D
 // and glTF readers do) reads back as the same float; sets `precision` to
 // their count. A magnitude beyond float range keeps nine digits of the double.
+bool ShortestFloatFast(float single, Rounded& rounded, int& precision);
+
 Rounded RoundToShortestFloat(double magnitude, int& precision) {
   const auto single = static_cast<float>(magnitude);
   if (!std::isfinite(single) || single == 0) {
     precision = single == 0 ? 1 : 9;
     return single == 0 ? Rounded{0, 1} : RoundExact(magnitude, precision);
   }
+  Rounded fast;
+  if (ShortestFloatFast(single, fast, precision)) return fast;
   char text[32];
   const char* const end = std::to_chars(text, text + sizeof text, single, std::chars_format::scientific).ptr;
   // "d.ddde+XX" or "de+XX"
@@ -569,10 +573,10 @@ template <int kDigits>
 // `lead` is 1 where the short form drops the zero of "0.", else 2. Whole
 // words are stored; bytes after the end are scratch.
 [[gnu::always_inline]] inline char* LayoutDigits(char* p, std::uint64_t values, int e, int lead,
-                                                 const detail::RealForm& form) {
+                                                 const detail::RealForm& form, int precision) {
   const int count = (71 - __builtin_clzll(values)) / 8;  // values is not 0
   const std::uint64_t chars = values | kZeroChars;
-  if (static_cast<unsigned>(e + 3) > static_cast<unsigned>(form.precision + 3)) [[unlikely]] {  // d.dddE-x
+  if (static_cast<unsigned>(e + 3) > static_cast<unsigned>(precision + 3)) [[unlikely]] {  // d.dddE-x
     p[0] = static_cast<char>(chars);
     p[1] = form.separator;
     Store8(p + 2, chars >> 8);
@@ -612,6 +616,82 @@ constexpr std::array<std::int16_t, 2048> kExponentGuesses = [] {
 // kPow10 indexed by the power itself.
 constexpr const double* kPowers = kPow10.values.data() - kMinPow;
 
+
+// 2^64 / 10^k rounded up: the high half of n times it is n / 10^k for every
+// n below 2^32.
+constexpr std::array<std::uint64_t, 10> kReciprocals = [] {
+  std::array<std::uint64_t, 10> r{};
+  for (std::size_t k = 1; k < r.size(); ++k) r[k] = static_cast<std::uint64_t>((Uint128{1} << 64) / kIntPow10[k]) + 1;
+  return r;
+}();
+
+inline std::uint64_t DividePow10(std::uint64_t n, std::size_t k) {
+  return static_cast<std::uint64_t>((static_cast<Uint128>(n) * kReciprocals[k]) >> 64);
+}
+
+// The shortest digits that read back as `single` (a finite float, not 0;
+// its sign is ignored),
+// the ones nearest to it among them, as std::to_chars gives them. The
+// interval of the values that round to the float is scaled to 9 digits; the
+// most trailing digits are dropped that still leave a number inside it.
+// Returns false where the double arithmetic cannot decide (an end of the
+// interval or a choice between two candidates lies too near an integer),
+// and for the rare exponent guess that misses; the exact path decides then.
+bool ShortestFloatFast(float single, Rounded& rounded, int& precision) {
+  const auto bits = std::bit_cast<std::uint32_t>(single) & 0x7FFFFFFFu;
+  const auto biased = static_cast<int>(bits >> 23);
+  const std::uint32_t mantissa = bits & 0x7FFFFFu;
+  // The float's unit in the last place; the gap below a power of two is
+  // half the gap above.
+  const double ulp =
+      std::bit_cast<double>(static_cast<std::uint64_t>((biased == 0 ? 1 : biased) - 150 + 1023) << 52);
+  const double above = ulp / 2;
+  const double below = mantissa == 0 && biased > 1 ? ulp / 4 : above;
+  const double value = std::bit_cast<float>(bits);  // the magnitude
+  const auto doubleBiased = static_cast<std::size_t>(std::bit_cast<std::uint64_t>(value) >> 52);
+  int e = kExponentGuesses[doubleBiased];
+  e += static_cast<int>(value >= kPowers[e]);
+  const double scale = kPowers[9 - e];
+  const double scaled = value * scale;
+  if (!(scaled >= 1e8 && scaled < 1e9)) return false;
+  const double low = scaled - below * scale;
+  const double high = scaled + above * scale;
+  // The ends must not lie near an integer: then which integers are inside
+  // (and whether an end itself is) is certain.
+  constexpr double kMargin = 1e-5;
+  auto whole = [](double x) { return static_cast<double>(static_cast<std::int64_t>(x)); };  // x > 0
+  const double lowFraction = low - whole(low);
+  const double highFraction = high - whole(high);
+  if (lowFraction < kMargin || lowFraction > 1 - kMargin || highFraction < kMargin || highFraction > 1 - kMargin)
+    return false;
+  const auto first = static_cast<std::uint64_t>(low) + 1;  // the integers inside: first to last
+  const auto last = static_cast<std::uint64_t>(high);
+  // Candidates below 10^8 would have a digit fewer than counted.
+  if (first > last || first < 100000000) return false;
+  // The most digits dropped that leave a multiple of 10^k inside.
+  std::size_t k = 0;
+  while (k < 8 && DividePow10(last, k + 1) * kIntPow10[k + 1] >= first) ++k;
+  // Of the multiples of 10^k inside, the nearest to the value.
+  const double step = static_cast<double>(kIntPow10[k]);
+  const double steps = scaled / step;
+  const double fraction = steps - whole(steps);
+  if (std::fabs(fraction - 0.5) < kMargin) return false;
+  std::uint64_t n = static_cast<std::uint64_t>(steps) + static_cast<std::uint64_t>(fraction > 0.5);
+  if (n * kIntPow10[k] < first) ++n;
+  if (n * kIntPow10[k] > last) --n;
+  if (n * kIntPow10[k] < first) return false;
+  precision = 9 - static_cast<int>(k);
+  if (n == kIntPow10[static_cast<std::size_t>(precision)]) {  // rounded up to 10^e: "1"
+    n = 1;
+    precision = 1;
+    ++e;
+  }
+  // No other choice ends in a zero: a multiple of 10^(k+1) inside would
+  // have let one more digit go.
+  rounded = {n, e};
+  return true;
+}
+
 // A magnitude near a tie, and everything outside the fast range, rounded by
 // the careful paths.
 [[gnu::noinline]] Rounded RoundCarefully(double magnitude, int precision) {
@@ -620,7 +700,27 @@ constexpr const double* kPowers = kPow10.values.data() - kMinPow;
   return rounded;
 }
 
+bool ShortestFloatFast(float single, Rounded& rounded, int& precision);
+
 [[gnu::noinline]] char* WriteSpecial(char* p, double value, const detail::RealForm& form, bool shortForm) {
+  // The float-exact precision: the shortest digits of the float, laid out
+  // as the fixed precisions are, with their count as the precision.
+  Rounded rounded;
+  int count;
+  const auto single = static_cast<float>(value);
+  if (form.precision == 0 && std::isfinite(single) && single != 0 &&
+      ShortestFloatFast(single, rounded, count)) {
+    const bool negative = value < 0;
+    *p = '-';
+    p += static_cast<int>(negative);
+    const int lead = shortForm ? form.shortLeads[static_cast<int>(negative)] : 2;
+    if (count <= 8) {
+      const std::uint64_t values =
+          EightDigitValues(static_cast<std::uint32_t>(rounded.digits * kIntPow10[static_cast<std::size_t>(8 - count)]));
+      return LayoutDigits(p, values, rounded.exponent, lead, form, count);
+    }
+    return LayoutLongDigits(p, rounded.digits, rounded.exponent, form.separator, count, lead == 2);
+  }
   return p + WriteNumber(p, value, form.separator, form.precision, shortForm);
 }
 
@@ -657,7 +757,7 @@ template <bool kShortForm, int kDigits>
     ++e;
   }
   const int lead = kShortForm ? form.shortLeads[negative] : 2;
-  return LayoutDigits(p, ShortDigitValues<kDigits>(n, form), e, lead, form);
+  return LayoutDigits(p, ShortDigitValues<kDigits>(n, form), e, lead, form, form.precision);
 }
 
 // Digit counts of 32-bit numbers by their highest bit: (n + table[log2 n])

@@ -1,6 +1,9 @@
 // The number forms against std::to_chars and snprintf, in the same run, on
 // wave heights, uniform values in -1000..1000, a mix with small values and a
-// face set's indices; and a long vector list written whole.
+// face set's indices; and a long vector list written whole. The library's
+// writers run as the encoders run them: a form made once per write, a list
+// written in one call. Precision 0 (the shortest text of the float) stands
+// beside std::to_chars of the float.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -80,6 +83,18 @@ const std::vector<std::int32_t>& Indices() {
 using FloatWriter = std::size_t (*)(char*, double, char, int);
 using IntWriter = std::size_t (*)(char*, std::int32_t);
 
+// The plain form through a form made once, as a document writes a value.
+std::size_t FormPlain(char* text, double v, char separator, int precision) {
+  static thread_local detail::RealForm form(2, '.');
+  if (form.precision != detail::ClampPrecision(precision) || form.separator != separator)
+    form = detail::RealForm(precision, separator);
+  return static_cast<std::size_t>(form.Plain(text, v) - text);
+}
+std::size_t FloatToCharsShortest(char* text, double v, char, int) {
+  return static_cast<std::size_t>(
+      std::to_chars(text, text + detail::kMaxNumberLength, static_cast<float>(v)).ptr - text);
+}
+
 std::size_t ToChars(char* text, double v, char, int precision) {
   return static_cast<std::size_t>(
       std::to_chars(text, text + detail::kMaxNumberLength, v, std::chars_format::general, precision).ptr - text);
@@ -104,6 +119,30 @@ void Floats(benchmark::State& state, FloatWriter write, const std::vector<double
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 
+// A list in one call, items apart by blanks, as the encoders write it.
+void List(benchmark::State& state, const std::vector<double>& (*inputs)(), int precision) {
+  const std::vector<double>& values = inputs();
+  std::vector<char> out(values.size() * detail::RealForm::kMaxListItem);
+  const detail::RealForm form(precision, '.');
+  for (auto _ : state) {
+    char* p = form.Shorts(out.data(), values.data(), values.size(), ' ', false);
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+
+void IntList(benchmark::State& state) {
+  const std::vector<std::int32_t>& values = Indices();
+  std::vector<char> out(values.size() * detail::kMaxIntItem);
+  for (auto _ : state) {
+    char* p = detail::WriteInts(out.data(), values.data(), values.size(), ',', false);
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+
 void Ints(benchmark::State& state, IntWriter write) {
   const std::vector<std::int32_t>& values = Indices();
   std::vector<char> out(values.size() * detail::kMaxNumberLength);
@@ -116,38 +155,51 @@ void Ints(benchmark::State& state, IntWriter write) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 
-BENCHMARK_CAPTURE(Floats, Wave_Plain2, detail::WritePlain, WaveHeights, 2);
+BENCHMARK_CAPTURE(Floats, Wave_Plain2, FormPlain, WaveHeights, 2);
 BENCHMARK_CAPTURE(Floats, Wave_Short2, detail::WriteShort, WaveHeights, 2);
 BENCHMARK_CAPTURE(Floats, Wave_ToChars2, ToChars, WaveHeights, 2);
 BENCHMARK_CAPTURE(Floats, Wave_Snprintf2, Snprintf, WaveHeights, 2);
-BENCHMARK_CAPTURE(Floats, Uniform_Plain2, detail::WritePlain, Uniform, 2);
+BENCHMARK_CAPTURE(Floats, Uniform_Plain2, FormPlain, Uniform, 2);
 BENCHMARK_CAPTURE(Floats, Uniform_ToChars2, ToChars, Uniform, 2);
 BENCHMARK_CAPTURE(Floats, Uniform_Snprintf2, Snprintf, Uniform, 2);
-BENCHMARK_CAPTURE(Floats, Mixed_Plain2, detail::WritePlain, Mixed, 2);
+BENCHMARK_CAPTURE(Floats, Mixed_Plain2, FormPlain, Mixed, 2);
 BENCHMARK_CAPTURE(Floats, Mixed_ToChars2, ToChars, Mixed, 2);
 // The longer precisions, each beside std::to_chars at the same precision.
-BENCHMARK_CAPTURE(Floats, Wave_Plain6, detail::WritePlain, WaveHeights, 6);
+BENCHMARK_CAPTURE(Floats, Wave_Plain6, FormPlain, WaveHeights, 6);
 BENCHMARK_CAPTURE(Floats, Wave_Short6, detail::WriteShort, WaveHeights, 6);
 BENCHMARK_CAPTURE(Floats, Wave_ToChars6, ToChars, WaveHeights, 6);
-BENCHMARK_CAPTURE(Floats, Uniform_Plain6, detail::WritePlain, Uniform, 6);
+BENCHMARK_CAPTURE(Floats, Uniform_Plain6, FormPlain, Uniform, 6);
 BENCHMARK_CAPTURE(Floats, Uniform_ToChars6, ToChars, Uniform, 6);
-BENCHMARK_CAPTURE(Floats, Mixed_Plain6, detail::WritePlain, Mixed, 6);
+BENCHMARK_CAPTURE(Floats, Mixed_Plain6, FormPlain, Mixed, 6);
 BENCHMARK_CAPTURE(Floats, Mixed_ToChars6, ToChars, Mixed, 6);
-BENCHMARK_CAPTURE(Floats, Wave_Plain12, detail::WritePlain, WaveHeights, 12);
+BENCHMARK_CAPTURE(Floats, Wave_Plain12, FormPlain, WaveHeights, 12);
 BENCHMARK_CAPTURE(Floats, Wave_Short12, detail::WriteShort, WaveHeights, 12);
 BENCHMARK_CAPTURE(Floats, Wave_ToChars12, ToChars, WaveHeights, 12);
-BENCHMARK_CAPTURE(Floats, Uniform_Plain12, detail::WritePlain, Uniform, 12);
+BENCHMARK_CAPTURE(Floats, Uniform_Plain12, FormPlain, Uniform, 12);
 BENCHMARK_CAPTURE(Floats, Uniform_ToChars12, ToChars, Uniform, 12);
-BENCHMARK_CAPTURE(Floats, Mixed_Plain12, detail::WritePlain, Mixed, 12);
+BENCHMARK_CAPTURE(Floats, Mixed_Plain12, FormPlain, Mixed, 12);
 BENCHMARK_CAPTURE(Floats, Mixed_ToChars12, ToChars, Mixed, 12);
-BENCHMARK_CAPTURE(Floats, Wave_Plain17, detail::WritePlain, WaveHeights, 17);
+BENCHMARK_CAPTURE(Floats, Wave_Plain17, FormPlain, WaveHeights, 17);
 BENCHMARK_CAPTURE(Floats, Wave_Short17, detail::WriteShort, WaveHeights, 17);
 BENCHMARK_CAPTURE(Floats, Wave_ToChars17, ToChars, WaveHeights, 17);
-BENCHMARK_CAPTURE(Floats, Uniform_Plain17, detail::WritePlain, Uniform, 17);
+BENCHMARK_CAPTURE(Floats, Uniform_Plain17, FormPlain, Uniform, 17);
 BENCHMARK_CAPTURE(Floats, Uniform_ToChars17, ToChars, Uniform, 17);
-BENCHMARK_CAPTURE(Floats, Mixed_Plain17, detail::WritePlain, Mixed, 17);
+BENCHMARK_CAPTURE(Floats, Mixed_Plain17, FormPlain, Mixed, 17);
 BENCHMARK_CAPTURE(Floats, Mixed_ToChars17, ToChars, Mixed, 17);
+BENCHMARK_CAPTURE(List, Wave_List2, WaveHeights, 2);
+BENCHMARK_CAPTURE(List, Uniform_List2, Uniform, 2);
+BENCHMARK_CAPTURE(List, Mixed_List2, Mixed, 2);
+BENCHMARK_CAPTURE(List, Wave_List6, WaveHeights, 6);
+BENCHMARK_CAPTURE(List, Mixed_List6, Mixed, 6);
+BENCHMARK_CAPTURE(List, Wave_List17, WaveHeights, 17);
+BENCHMARK_CAPTURE(List, Mixed_List17, Mixed, 17);
+// The shortest text of the float against std::to_chars of the float.
+BENCHMARK_CAPTURE(Floats, Wave_Plain0, FormPlain, WaveHeights, 0);
+BENCHMARK_CAPTURE(Floats, Wave_FloatToChars, FloatToCharsShortest, WaveHeights, 0);
+BENCHMARK_CAPTURE(Floats, Mixed_Plain0, FormPlain, Mixed, 0);
+BENCHMARK_CAPTURE(Floats, Mixed_FloatToChars, FloatToCharsShortest, Mixed, 0);
 BENCHMARK_CAPTURE(Ints, Indices, detail::WriteInt);
+BENCHMARK(IntList);
 BENCHMARK_CAPTURE(Ints, Indices_ToChars, IntToChars);
 
 // GetText of a vector list: points per second, and linear in the count.

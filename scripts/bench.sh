@@ -18,19 +18,33 @@ echo "== Saving against write() of the same bytes, encodings and gzip; the gzip 
 "$bin/kelvrml_save_speed" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true
 
-echo "== Colored surface from the caller's arrays: KelVrmlA (borrowed and copied) against Coin3D,"
-echo "   built and saved to /dev/shm (CPU time, 5 runs each)"
+echo "== The gzip sink at every level against zlib at the same level, N = 1000 surfaces (CPU time)"
+"$bin/gzip_levels" 1000 --runs 3
+
+echo "== Colored surface from the caller's arrays: KelVrmlA (borrowed and copied, one thread) against"
+echo "   Coin3D at precision 2 and 6, built and saved to /dev/shm (CPU time, 5 runs each)"
 shm=$(mktemp -d /dev/shm/kelvrml-bench-XXXXXX)
 trap 'rm -rf "$out" "$shm"' EXIT
 for n in 300 1000; do
   for kind in ifs grid; do
-    for run in 1 2 3 4 5; do
-      "$bin/kelvrml_surface_write" "$kind" "$n" "$shm/kel.wrl" borrow | sed 's/^/kelvrmla: /'
-      "$bin/kelvrml_surface_write" "$kind" "$n" "$shm/kel.wrl" copy | sed 's/^/kelvrmla: /'
-      "$bin/coin_surface_write" "$kind" "$n" "$shm/coin.wrl" | sed 's/^/coin3d:   /'
+    for precision in 2 6; do
+      for run in 1 2 3 4 5; do
+        "$bin/kelvrml_surface_write" "$kind" "$n" "$shm/kel.wrl" borrow "$precision" 1 | sed 's/^/kelvrmla: /'
+        "$bin/kelvrml_surface_write" "$kind" "$n" "$shm/kel.wrl" copy "$precision" 1 | sed 's/^/kelvrmla: /'
+        "$bin/coin_surface_write" "$kind" "$n" "$shm/coin.wrl" "$precision" | sed 's/^/coin3d:   /'
+      done
     done
   done
 done
+
+echo "== One thread against two: wall time of the borrowed N = 1000 face set's save (5 runs each),"
+echo "   with the load average it was measured at"
+cat /proc/loadavg
+for run in 1 2 3 4 5; do
+  "$bin/kelvrml_surface_write" ifs 1000 "$shm/kel.wrl" borrow 2 1 | sed 's/^/one thread: /'
+  "$bin/kelvrml_surface_write" ifs 1000 "$shm/kel.wrl" borrow 2 2 | sed 's/^/two threads: /'
+done
+cat /proc/loadavg
 
 echo "== Peak memory, borrowed face set N=1000 saved: the arrays alone, then built and saved"
 /usr/bin/time -v "$bin/kelvrml_surface_write" ifs 1000 none borrow 2>&1 | grep 'Maximum resident' | sed 's/^/arrays: /'

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KelVrmlA/VrmlErrors.h"
+#include "encoders/TextSize.h"
 
 namespace KelVrmlA {
 
@@ -19,7 +20,7 @@ class TextDocumentWriter final : public DocumentWriter {
       : options_(options), makeEncoder_(makeEncoder) {}
 
   void Write(RootNodes roots, TVrmlSink& sink) const override {
-    TextOutput out = TextOutput::Document(sink, options_.Precision);
+    TextOutput out = TextOutput::Document(sink, options_.Precision, options_.SecondThread);
     const std::unique_ptr<Encoder> encoder = makeEncoder_(out, options_);
     encoder->BeginDocument();
     for (const auto& root : roots) {
@@ -30,6 +31,8 @@ class TextDocumentWriter final : public DocumentWriter {
     encoder->EndDocument();
     out.Flush();
   }
+
+  std::size_t EstimateSize(RootNodes roots) const override { return EstimateTextSize(roots, options_); }
 
  private:
   const TVrmlWriteOptions& options_;

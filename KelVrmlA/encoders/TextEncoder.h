@@ -36,19 +36,23 @@ class TextEncoder : public Encoder {
   }
   void Int32s(std::string_view name, const TKelVRMLMFInt32& list) override {
     Lead(name);
-    Items(list.Values(), [this](std::int32_t item) { out_.Int(item); });
+    out_.Put(list_.open);
+    out_.Ints(list.Values(), list_.separator);
+    out_.Put(list_.close);
   }
   void Floats(std::string_view name, const TKelVRMLMFFloat& list) override {
     Lead(name);
-    Items(list.Values(), [this](double item) { out_.Short(item); });
+    out_.Put(list_.open);
+    out_.Shorts(list.Values(), list_.separator);
+    out_.Put(list_.close);
   }
   void Colors(std::string_view name, const TKelVRMLMFColor& list) override {
     Lead(name);
-    Triples(list);
+    Triples(list, true);
   }
   void Vec3s(std::string_view name, const TKelVrmlMFVec3F& list) override {
     Lead(name);
-    Triples(list);
+    Triples(list, false);
   }
 
  protected:
@@ -75,19 +79,15 @@ class TextEncoder : public Encoder {
   TextOutput& out_;
 
  private:
-  template <class Number, class WriteItem>
-  void Items(std::span<const Number> items, WriteItem writeItem) {
-    out_.Put(list_.open);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (i != 0) out_.Put(list_.separator);
-      writeItem(items[i]);
-    }
-    out_.Put(list_.close);
-  }
-
+  // The numbers of a list that has no item objects are written as one run.
   template <class List>
-  void Triples(const List& list) {
+  void Triples(const List& list, bool colors) {
     out_.Put(list_.open);
+    if (const auto numbers = TVrmlListAccess::Numbers(list)) {
+      out_.ShortTriples(*numbers, list_.separator, colors);
+      out_.Put(list_.close);
+      return;
+    }
     bool first = true;
     TVrmlListAccess::ForEach(list, [&](double a, double b, double c) {
       if (!first) out_.Put(list_.separator);

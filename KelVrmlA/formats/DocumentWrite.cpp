@@ -6,6 +6,7 @@
 #include "KelVrmlA/VrmlFile.h"
 #include "KelVrmlA/VrmlSave.h"
 #include "KelVrmlA/VrmlSink.h"
+#include "encoders/TextSize.h"
 #include "formats/DocumentWriter.h"
 
 namespace KelVrmlA {
@@ -46,9 +47,12 @@ void TKelVRMLFile::Save(std::ostream& stream, const TVrmlWriteOptions& options) 
 }
 
 std::string TKelVRMLFile::GetText(const TVrmlWriteOptions& options) const {
+  const auto writer = CheckedWriter(nodes_, options);
   std::string text;
+  // Reserved whole: a string that grows copies a large text several times.
+  if (!options.Gzip) ReserveText(text, writer->EstimateSize(nodes_));
   TVrmlStringSink sink(text);
-  Save(sink, options);
+  WriteChecked(*writer, nodes_, sink, options);
   return text;
 }
 

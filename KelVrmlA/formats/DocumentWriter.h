@@ -24,6 +24,9 @@ class DocumentWriter {
   // Throws what this format refuses beyond the check that every format
   // shares. Called before the first byte is written.
   virtual void Check(RootNodes /*roots*/) const {}
+  // About how many bytes Write will hand on, for a caller that reserves
+  // room; 0 where the writer cannot tell.
+  virtual std::size_t EstimateSize(RootNodes /*roots*/) const { return 0; }
   // Writes a document that both checks have passed.
   virtual void Write(RootNodes roots, TVrmlSink& sink) const = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "KelVrmlA/VrmlValues.h"
@@ -57,6 +59,13 @@ struct TKelVRMLMFObjects<Item>::Objects {
 };
 
 struct TVrmlListAccess {
+  // The three numbers of each item, while the list has no item objects.
+  template <class Item>
+  static std::optional<std::span<const double>> Numbers(const TKelVRMLMFObjects<Item>& list) {
+    if (list.objects_) return std::nullopt;
+    return std::span<const double>(list.numbers_.Data(), list.numbers_.Size());
+  }
+
   // Calls write(a, b, c) for each item, in order: a vector's x, y, z or a
   // color's red, green, blue.
   template <class Write>

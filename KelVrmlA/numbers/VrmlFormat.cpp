@@ -11,6 +11,10 @@
 #include <limits>
 #include <locale>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace KelVrmlA {
 
 namespace {
@@ -318,7 +322,7 @@ constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
 // split a multiplication by a fixed-point reciprocal (exact for the lane's
 // range: x / 100 as x * 10486 >> 20 below 10^4, x / 10 as x * 103 >> 10
 // below 100).
-std::uint64_t EightDigitValues(std::uint32_t n) {
+[[gnu::always_inline]] inline std::uint64_t EightDigitValues(std::uint32_t n) {
   std::uint64_t x = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
   const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
   x = hundreds | ((x - 100 * hundreds) << 16);
@@ -443,12 +447,16 @@ char* LayoutLongDigits(char* p, std::uint64_t n, int e, char separator, int prec
 // The fewest significant digits that a reader storing floats (as VRML, X3D
 // and glTF readers do) reads back as the same float; sets `precision` to
 // their count. A magnitude beyond float range keeps nine digits of the double.
+bool ShortestFloatFast(float single, Rounded& rounded, int& precision);
+
 Rounded RoundToShortestFloat(double magnitude, int& precision) {
   const auto single = static_cast<float>(magnitude);
   if (!std::isfinite(single) || single == 0) {
     precision = single == 0 ? 1 : 9;
     return single == 0 ? Rounded{0, 1} : RoundExact(magnitude, precision);
   }
+  Rounded fast;
+  if (ShortestFloatFast(single, fast, precision)) return fast;
   char text[32];
   const char* const end = std::to_chars(text, text + sizeof text, single, std::chars_format::scientific).ptr;
   // "d.ddde+XX" or "de+XX"
@@ -471,6 +479,8 @@ Rounded RoundToShortestFloat(double magnitude, int& precision) {
 // under another separator the zero stays; a negative value keeps it).
 std::size_t WriteNumber(char* const text, double value, char separator, int precision,
                         bool shortForm) {
+  // Kept for the precisions above 8 and the float-exact one; RealForm
+  // writes 1 to 8 digits itself.
   const double magnitude = std::fabs(value);
   Rounded rounded;
   bool fast;
@@ -507,6 +517,292 @@ std::size_t WriteNumber(char* const text, double value, char separator, int prec
   return static_cast<std::size_t>(p - text);
 }
 
+
+// ---- Reals of 1 to 8 digits and integers, the numbers of large lists ----
+
+// The fast path's range of the biased binary exponent, 1.5e-280 <= magnitude
+// < 2^930: every power the tables hold stays in reach. Zero, subnormals,
+// infinities and NaN fall outside it too.
+constexpr unsigned kFastLow = 1023 - 930;
+constexpr unsigned kFastHigh = 1023 + 929;
+
+// "E", a minus for negative powers and the power's digits, for the powers
+// kMinPower..kMaxPower; the text's length in the top byte.
+constexpr int kMinPower = -340;
+constexpr int kMaxPower = 340;
+constexpr std::array<std::uint64_t, kMaxPower - kMinPower + 1> kExponentTexts = [] {
+  std::array<std::uint64_t, kMaxPower - kMinPower + 1> texts{};
+  for (int power = kMinPower; power <= kMaxPower; ++power) {
+    char text[8] = {'E'};
+    int length = 1;
+    if (power < 0) text[length++] = '-';
+    const int a = power < 0 ? -power : power;
+    if (a >= 100) text[length++] = static_cast<char>('0' + a / 100);
+    if (a >= 10) text[length++] = static_cast<char>('0' + a / 10 % 10);
+    text[length++] = static_cast<char>('0' + a % 10);
+    std::uint64_t word = static_cast<std::uint64_t>(length) << 56;
+    for (int i = 0; i < length; ++i) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    texts[static_cast<std::size_t>(power - kMinPower)] = word;
+  }
+  return texts;
+}();
+
+inline void Store8(char* at, std::uint64_t word) { std::memcpy(at, &word, 8); }
+
+constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
+
+// Digits of n, which has exactly `precision` digits (1 to 8), as byte values
+// 0 to 9, the first in the lowest byte, zero bytes after the last; laid out
+// from kDigits (2, 4 or 8) digits, n widened to them by form.toDigits.
+template <int kDigits>
+[[gnu::always_inline]] inline std::uint64_t ShortDigitValues(std::uint64_t n, const detail::RealForm& form) {
+  if constexpr (kDigits == 2) {
+    return kDigitPairs[n * form.toDigits];
+  } else if constexpr (kDigits == 4) {
+    const auto four = static_cast<std::uint32_t>(n * form.toDigits);
+    // four / 100 by a multiplication that is exact below 10^4.
+    const std::uint32_t high = (four * 5243) >> 19;
+    return kDigitPairs[high] | static_cast<std::uint64_t>(kDigitPairs[four - 100 * high]) << 16;
+  } else {
+    return EightDigitValues(static_cast<std::uint32_t>(n * form.toDigits));
+  }
+}
+
+// The digits and exponent of a value 0.d1d2... x 10^e, laid out in fixed or
+// scientific notation at p, which the sign has been written in front of.
+// `lead` is 1 where the short form drops the zero of "0.", else 2. Whole
+// words are stored; bytes after the end are scratch.
+[[gnu::always_inline]] inline char* LayoutDigits(char* p, std::uint64_t values, int e, int lead,
+                                                 const detail::RealForm& form, int precision) {
+  const int count = (71 - __builtin_clzll(values)) / 8;  // values is not 0
+  const std::uint64_t chars = values | kZeroChars;
+  if (static_cast<unsigned>(e + 3) > static_cast<unsigned>(precision + 3)) [[unlikely]] {  // d.dddE-x
+    p[0] = static_cast<char>(chars);
+    p[1] = form.separator;
+    Store8(p + 2, chars >> 8);
+    p += count > 1 ? count + 1 : 1;
+    const std::uint64_t exponent = kExponentTexts[static_cast<std::size_t>(e - 1 - kMinPower)];
+    Store8(p, exponent);
+    return p + (exponent >> 56);
+  }
+  // Below 1: "0." or ".", as many zeros as -e, the digits. From 1: the
+  // first e digits, the separator and the rest, or the digits and zeros up
+  // to e. Both as two stores, chosen without a branch: which one a number
+  // takes changes often in real data.
+  const bool below = e <= 0;
+  const std::uint64_t start = form.starts[lead - 1];
+  const int shift = (8 * e - 8) & 63;
+  const std::uint64_t rest = form.separatorByte | ((chars >> shift) >> 8) << 8;
+  // Masks rather than conditions, which the compiler turns into branches.
+  const std::uint64_t belowMask = 0 - static_cast<std::uint64_t>(below);
+  Store8(p, (start & belowMask) | (chars & ~belowMask));
+  const int second = below ? lead - e : e;
+  Store8(p + second, (chars & belowMask) | (rest & ~belowMask));
+  const int fixedLength = count > e ? count + 1 : e;
+  const int length = below ? second + count : fixedLength;
+  return p + length;
+}
+
+// The decimal exponent e of 2^(biased - 1023), 10^(e-1) <= 2^b < 10^e, as
+// the fast path's first guess: a magnitude with that binary exponent has e
+// or e + 1 digits before the point.
+constexpr std::array<std::int16_t, 2048> kExponentGuesses = [] {
+  std::array<std::int16_t, 2048> guesses{};
+  for (int biased = 0; biased < 2048; ++biased)
+    guesses[static_cast<std::size_t>(biased)] = static_cast<std::int16_t>(((biased - 1023) * 78913 >> 18) + 1);
+  return guesses;
+}();
+
+// kPow10 indexed by the power itself.
+constexpr const double* kPowers = kPow10.values.data() - kMinPow;
+
+
+// 2^64 / 10^k rounded up: the high half of n times it is n / 10^k for every
+// n below 2^32.
+constexpr std::array<std::uint64_t, 10> kReciprocals = [] {
+  std::array<std::uint64_t, 10> r{};
+  for (std::size_t k = 1; k < r.size(); ++k) r[k] = static_cast<std::uint64_t>((Uint128{1} << 64) / kIntPow10[k]) + 1;
+  return r;
+}();
+
+inline std::uint64_t DividePow10(std::uint64_t n, std::size_t k) {
+  return static_cast<std::uint64_t>((static_cast<Uint128>(n) * kReciprocals[k]) >> 64);
+}
+
+// The shortest digits that read back as `single` (a finite float, not 0;
+// its sign is ignored),
+// the ones nearest to it among them, as std::to_chars gives them. The
+// interval of the values that round to the float is scaled to 9 digits; the
+// most trailing digits are dropped that still leave a number inside it.
+// Returns false where the double arithmetic cannot decide (an end of the
+// interval or a choice between two candidates lies too near an integer),
+// and for the rare exponent guess that misses; the exact path decides then.
+bool ShortestFloatFast(float single, Rounded& rounded, int& precision) {
+  const auto bits = std::bit_cast<std::uint32_t>(single) & 0x7FFFFFFFu;
+  const auto biased = static_cast<int>(bits >> 23);
+  const std::uint32_t mantissa = bits & 0x7FFFFFu;
+  // The float's unit in the last place; the gap below a power of two is
+  // half the gap above.
+  const double ulp =
+      std::bit_cast<double>(static_cast<std::uint64_t>((biased == 0 ? 1 : biased) - 150 + 1023) << 52);
+  const double above = ulp / 2;
+  const double below = mantissa == 0 && biased > 1 ? ulp / 4 : above;
+  const double value = std::bit_cast<float>(bits);  // the magnitude
+  const auto doubleBiased = static_cast<std::size_t>(std::bit_cast<std::uint64_t>(value) >> 52);
+  int e = kExponentGuesses[doubleBiased];
+  e += static_cast<int>(value >= kPowers[e]);
+  const double scale = kPowers[9 - e];
+  const double scaled = value * scale;
+  if (!(scaled >= 1e8 && scaled < 1e9)) return false;
+  const double low = scaled - below * scale;
+  const double high = scaled + above * scale;
+  // The ends must not lie near an integer: then which integers are inside
+  // (and whether an end itself is) is certain.
+  constexpr double kMargin = 1e-5;
+  auto whole = [](double x) { return static_cast<double>(static_cast<std::int64_t>(x)); };  // x > 0
+  const double lowFraction = low - whole(low);
+  const double highFraction = high - whole(high);
+  if (lowFraction < kMargin || lowFraction > 1 - kMargin || highFraction < kMargin || highFraction > 1 - kMargin)
+    return false;
+  const auto first = static_cast<std::uint64_t>(low) + 1;  // the integers inside: first to last
+  const auto last = static_cast<std::uint64_t>(high);
+  // Candidates below 10^8 would have a digit fewer than counted.
+  if (first > last || first < 100000000) return false;
+  // The most digits dropped that leave a multiple of 10^k inside.
+  std::size_t k = 0;
+  while (k < 8 && DividePow10(last, k + 1) * kIntPow10[k + 1] >= first) ++k;
+  // Of the multiples of 10^k inside, the nearest to the value.
+  const double step = static_cast<double>(kIntPow10[k]);
+  const double steps = scaled / step;
+  const double fraction = steps - whole(steps);
+  if (std::fabs(fraction - 0.5) < kMargin) return false;
+  std::uint64_t n = static_cast<std::uint64_t>(steps) + static_cast<std::uint64_t>(fraction > 0.5);
+  if (n * kIntPow10[k] < first) ++n;
+  if (n * kIntPow10[k] > last) --n;
+  if (n * kIntPow10[k] < first) return false;
+  precision = 9 - static_cast<int>(k);
+  if (n == kIntPow10[static_cast<std::size_t>(precision)]) {  // rounded up to 10^e: "1"
+    n = 1;
+    precision = 1;
+    ++e;
+  }
+  // No other choice ends in a zero: a multiple of 10^(k+1) inside would
+  // have let one more digit go.
+  rounded = {n, e};
+  return true;
+}
+
+// A magnitude near a tie, and everything outside the fast range, rounded by
+// the careful paths.
+[[gnu::noinline]] Rounded RoundCarefully(double magnitude, int precision) {
+  Rounded rounded;
+  if (!RoundFast(magnitude, precision, rounded)) rounded = RoundExact(magnitude, precision);
+  return rounded;
+}
+
+bool ShortestFloatFast(float single, Rounded& rounded, int& precision);
+
+[[gnu::noinline]] char* WriteSpecial(char* p, double value, const detail::RealForm& form, bool shortForm) {
+  // The float-exact precision: the shortest digits of the float, laid out
+  // as the fixed precisions are, with their count as the precision.
+  Rounded rounded;
+  int count;
+  const auto single = static_cast<float>(value);
+  if (form.precision == 0 && std::isfinite(single) && single != 0 &&
+      ShortestFloatFast(single, rounded, count)) {
+    const bool negative = value < 0;
+    *p = '-';
+    p += static_cast<int>(negative);
+    const int lead = shortForm ? form.shortLeads[static_cast<int>(negative)] : 2;
+    if (count <= 8) {
+      const std::uint64_t values =
+          EightDigitValues(static_cast<std::uint32_t>(rounded.digits * kIntPow10[static_cast<std::size_t>(8 - count)]));
+      return LayoutDigits(p, values, rounded.exponent, lead, form, count);
+    }
+    return LayoutLongDigits(p, rounded.digits, rounded.exponent, form.separator, count, lead == 2);
+  }
+  return p + WriteNumber(p, value, form.separator, form.precision, shortForm);
+}
+
+// A real of 1 to 8 significant digits: the magnitude scaled by one
+// multiplication, rounded half up unless the fraction lies near one half;
+// no division and, in fixed notation, no branch on the layout.
+template <bool kShortForm, int kDigits>
+[[gnu::always_inline]] inline char* WriteReal(char* p, double value, const detail::RealForm& form) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t magnitudeBits = bits & ~(1ULL << 63);
+  const auto biased = static_cast<unsigned>(magnitudeBits >> 52);
+  if (biased - form.fastLow > form.fastSpan) [[unlikely]]
+    return WriteSpecial(p, value, form, kShortForm);
+  const auto negative = static_cast<unsigned>(bits >> 63);
+  *p = '-';
+  p += negative;
+  const double magnitude = std::bit_cast<double>(magnitudeBits);
+  // As in RoundFast: e or e + 1, then the power decides. Near a power of ten
+  // a wrong pick still rounds to the same digits.
+  int e = kExponentGuesses[biased];
+  e += static_cast<int>(magnitude >= kPowers[e]);
+  const double scaled = magnitude * form.scales[-e];
+  // scaled < 10^8, so the sum and the fraction are exact.
+  const double up = scaled + 0.5;
+  const auto whole = static_cast<std::int64_t>(up);
+  const double fraction = up - static_cast<double>(whole);
+  std::uint64_t n = static_cast<std::uint64_t>(whole);
+  if (std::fabs(fraction - 0.5) >= form.nearHalf) [[unlikely]] {
+    const Rounded rounded = RoundCarefully(magnitude, form.precision);
+    n = rounded.digits;
+    e = rounded.exponent;
+  } else if (n >= form.upper) [[unlikely]] {  // 9.96 -> 10
+    n = form.lower;
+    ++e;
+  }
+  const int lead = kShortForm ? form.shortLeads[negative] : 2;
+  return LayoutDigits(p, ShortDigitValues<kDigits>(n, form), e, lead, form, form.precision);
+}
+
+// Digit counts of 32-bit numbers by their highest bit: (n + table[log2 n])
+// >> 32 is the count, one addition past each power of ten.
+constexpr std::array<std::uint64_t, 32> kDigitCounts = [] {
+  std::array<std::uint64_t, 32> table{};
+  for (int bit = 0; bit < 32; ++bit) {
+    const std::uint64_t low = 1ULL << bit;
+    std::uint64_t digits = 1, power = 10;
+    while (power <= low) {
+      ++digits;
+      power *= 10;
+    }
+    // The next power of ten lies within [2^bit, 2^(bit+1)): past it one more.
+    const bool crossed = power < (low << 1);
+    table[static_cast<std::size_t>(bit)] = (digits << 32) + (crossed ? (1ULL << 32) - power : 0);
+  }
+  return table;
+}();
+
+inline int DigitCount(std::uint32_t n) {
+  return static_cast<int>((n + kDigitCounts[static_cast<std::size_t>(31 - std::countl_zero(n | 1))]) >> 32);
+}
+
+// An integer: up to 8 digits from one EightDigitValues, its leading zeros
+// shifted out; longer ones in two parts.
+[[gnu::always_inline]] inline char* WriteInteger(char* p, std::int32_t value) {
+  *p = '-';
+  p += static_cast<int>(value < 0);
+  std::uint32_t n = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  if (n >= 100000000) [[unlikely]] {
+    const std::uint32_t high = n / 100000000;  // 1 to 42
+    n -= high * 100000000;
+    const int two = static_cast<int>(high >= 10);
+    const std::uint16_t pair = static_cast<std::uint16_t>((kDigitPairs[high] | 0x3030) >> (8 - 8 * two));
+    std::memcpy(p, &pair, 2);
+    p += 1 + two;
+    Store8(p, EightDigitValues(n) | kZeroChars);
+    return p + 8;
+  }
+  const int count = DigitCount(n);
+  Store8(p, (EightDigitValues(n) | kZeroChars) >> (64 - 8 * count));
+  return p + count;
+}
+
 }  // namespace
 
 // Constants until the dynamic initialisation below, so that a formatter
@@ -521,67 +817,174 @@ namespace {
 
 namespace detail {
 
+RealForm::RealForm(int digits, char decimalSeparator)
+    : precision(ClampPrecision(digits)), separator(decimalSeparator) {
+  if (precision >= 1 && precision <= 8) {
+    upper = kIntPow10[static_cast<std::size_t>(precision)];
+    lower = upper / 10;
+    const int laidOut = precision <= 2 ? 2 : precision <= 4 ? 4 : 8;
+    toDigits = kIntPow10[static_cast<std::size_t>(laidOut - precision)];
+    fastLow = kFastLow;
+    fastSpan = kFastHigh - kFastLow;
+    // The scaled value is within 2.2e-16 of its size of the true one, and
+    // the 18-digit expansion that is rounded moves the line by half a unit
+    // of its last digit (see RoundFast): twice their sum at the largest
+    // scaled value.
+    nearHalf = 0.5 - 4.5e-16 * static_cast<double>(upper);
+  }
+  separatorByte = static_cast<std::uint64_t>(static_cast<unsigned char>(decimalSeparator));
+  shortLeads[0] = decimalSeparator == '.' ? 1 : 2;
+  shortLeads[1] = 2;
+  scales = kPowers + precision;
+  starts[0] = (kZeroChars & ~0xFFULL) | separatorByte;
+  starts[1] = (kZeroChars & ~0xFF00ULL) | separatorByte << 8;
+}
+
+namespace {
+
+// Calls write.template operator()<kDigits>() with the digits that `form`'s
+// precision is laid out from, so that the choice is made once for a run.
+template <class Write>
+[[gnu::always_inline]] inline char* ByDigits(const RealForm& form, Write write) {
+  if (form.precision <= 2) return write.template operator()<2>();
+  if (form.precision <= 4) return write.template operator()<4>();
+  return write.template operator()<8>();
+}
+
+// Components outside 0..1 (or NaN) as 0, as a color list refuses them.
+[[gnu::always_inline]] inline double ColorComponent(double v) { return v >= 0 && v <= 1 ? v : 0.0; }
+
+// The runs work on a copy of the form: the text's stores could otherwise
+// change the caller's for all the compiler knows, and every constant would
+// be loaded again after each number.
+template <int kDigits>
+char* ShortRun(char* text, const double* values, std::size_t count, char between, bool leading,
+               const RealForm& original) {
+  const RealForm form = original;
+  if (!leading) text = WriteReal<true, kDigits>(text, *values++, form), --count;
+  for (const double* const end = values + count; values != end; ++values) {
+    *text = between;
+    text = WriteReal<true, kDigits>(text + 1, *values, form);
+  }
+  return text;
+}
+
+template <int kDigits, bool kColors>
+char* TripleRun(char* text, const double* values, std::size_t count, char between, bool leading,
+                const RealForm& original) {
+  const RealForm form = original;
+  auto component = [](double v) { return kColors ? ColorComponent(v) : v; };
+  for (const double* const end = values + 3 * count; values != end; values += 3) {
+    *text = between;
+    text += static_cast<int>(leading);
+    leading = true;
+    text = WriteReal<true, kDigits>(text, component(values[0]), form);
+    *text = ' ';
+    text = WriteReal<true, kDigits>(text + 1, component(values[1]), form);
+    *text = ' ';
+    text = WriteReal<true, kDigits>(text + 1, component(values[2]), form);
+  }
+  return text;
+}
+
+}  // namespace
+
+char* RealForm::Plain(char* text, double value) const {
+  return ByDigits(*this, [&]<int kDigits>() { return WriteReal<false, kDigits>(text, value, *this); });
+}
+
+char* RealForm::Short(char* text, double value) const {
+  return ByDigits(*this, [&]<int kDigits>() { return WriteReal<true, kDigits>(text, value, *this); });
+}
+
+char* RealForm::Shorts(char* text, const double* values, std::size_t count, char between, bool leading) const {
+  if (count == 0) return text;
+  return ByDigits(*this, [&]<int kDigits>() { return ShortRun<kDigits>(text, values, count, between, leading, *this); });
+}
+
+char* RealForm::ShortTriples(char* text, const double* values, std::size_t count, char between, bool leading,
+                             bool colors) const {
+  return ByDigits(*this, [&]<int kDigits>() {
+    return colors ? TripleRun<kDigits, true>(text, values, count, between, leading, *this)
+                  : TripleRun<kDigits, false>(text, values, count, between, leading, *this);
+  });
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// The 8 digit bytes ('0' to '9', leading zeros included, the first digit in
+// the lowest byte) of two numbers below 10^8 at once, in SSE2's 16-bit lanes:
+// halves, pairs and singles, each split a multiplication by a fixed-point
+// reciprocal that is exact for the lane's range.
+[[gnu::always_inline]] inline __m128i TwoEightDigitTexts(std::uint32_t a, std::uint32_t b) {
+  const __m128i v = _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
+  const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i fours = _mm_or_si128(high, _mm_slli_epi64(low, 32));  // x / 10^4, x % 10^4
+  const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
+  const __m128i pairs =
+      _mm_or_si128(hundreds, _mm_slli_epi32(_mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))), 16));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  return _mm_or_si128(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+}
+#endif
+
+[[gnu::always_inline]] inline std::uint32_t Magnitude(std::int32_t value) {
+  return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+}
+
+// An integer below 10^8 in magnitude from its eight digit bytes: the sign,
+// then the digits with the leading zeros shifted out.
+[[gnu::always_inline]] inline char* PutInteger(char* p, std::int32_t value, std::uint64_t digitText) {
+  *p = '-';
+  p += static_cast<int>(value < 0);
+  const int count = DigitCount(Magnitude(value));
+  Store8(p, digitText >> (64 - 8 * count));
+  return p + count;
+}
+
+}  // namespace
+
+char* WriteInts(char* text, const std::int32_t* values, std::size_t count, char between, bool leading) {
+  if (count == 0) return text;
+  if (!leading) text = WriteInteger(text, *values++), --count;
+#if defined(__SSE2__)
+  // Two at a time while both are below 10^8 in magnitude, as indices are.
+  for (; count >= 2; count -= 2, values += 2) {
+    const std::uint32_t a = Magnitude(values[0]), b = Magnitude(values[1]);
+    if ((a | b) >= 1u << 26 && (a >= 100000000 || b >= 100000000)) [[unlikely]] {
+      *text = between;
+      text = WriteInteger(text + 1, values[0]);
+      *text = between;
+      text = WriteInteger(text + 1, values[1]);
+      continue;
+    }
+    const __m128i digits = TwoEightDigitTexts(a, b);
+    *text = between;
+    text = PutInteger(text + 1, values[0], static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits)));
+    *text = between;
+    text = PutInteger(text + 1, values[1], static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits))));
+  }
+#endif
+  for (const std::int32_t* const end = values + count; values != end; ++values) {
+    *text = between;
+    text = WriteInteger(text + 1, *values);
+  }
+  return text;
+}
+
 std::size_t WritePlain(char* const text, double value, char separator, int precision) {
-  return WriteNumber(text, value, separator, precision, false);
+  return static_cast<std::size_t>(RealForm(precision, separator).Plain(text, value) - text);
 }
 
 std::size_t WriteShort(char* const text, double value, char separator, int precision) {
-  return WriteNumber(text, value, separator, precision, true);
+  return static_cast<std::size_t>(RealForm(precision, separator).Short(text, value) - text);
 }
 
 std::size_t WriteInt(char* const text, std::int32_t value) {
-  char* p = text;
-  *p = '-';
-  p += static_cast<int>(value < 0);
-  std::uint32_t n = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  // One or two leading digits, with no branch on which.
-  auto putHead = [&p](std::uint32_t head) {
-    const int two = static_cast<int>(head >= 10);
-    const std::uint16_t pair = static_cast<std::uint16_t>((kDigitPairs[head] | 0x3030) >> (8 - 8 * two));
-    std::memcpy(p, &pair, 2);
-    p += 1 + two;
-  };
-  auto putPair = [&p](std::uint32_t pairValue) {
-    const std::uint16_t pair = kDigitPairs[pairValue] | 0x3030;
-    std::memcpy(p, &pair, 2);
-    p += 2;
-  };
-  // Indexes are mostly below a million. Their digits come from the front:
-  // n / 10^k as a 32.32 fixed-point fraction by one multiplication, then a
-  // pair of digits from each multiplication of the fraction by 100 (the
-  // rounded-up reciprocals are exact for these ranges, checked for every n).
-  if (n < 100) {
-    putHead(n);
-  } else if (n < 10000) {
-    const std::uint64_t f = n * std::uint64_t{42949673};  // 2^32 / 10^2, rounded up
-    putHead(static_cast<std::uint32_t>(f >> 32));
-    putPair(static_cast<std::uint32_t>((static_cast<std::uint32_t>(f) * std::uint64_t{100}) >> 32));
-  } else if (n < 1000000) {
-    std::uint64_t f = n * std::uint64_t{429497};  // 2^32 / 10^4, rounded up
-    putHead(static_cast<std::uint32_t>(f >> 32));
-    f = static_cast<std::uint32_t>(f) * std::uint64_t{100};
-    putPair(static_cast<std::uint32_t>(f >> 32));
-    f = static_cast<std::uint32_t>(f) * std::uint64_t{100};
-    putPair(static_cast<std::uint32_t>(f >> 32));
-  } else {
-    const int length = 7 + static_cast<int>(n >= 10000000) + static_cast<int>(n >= 100000000) +
-                       static_cast<int>(n >= 1000000000);
-    char* end = p + length;
-    p = end;
-    while (n >= 100) {
-      end -= 2;
-      const std::uint16_t pair = kDigitPairs[n % 100] | 0x3030;
-      std::memcpy(end, &pair, 2);
-      n /= 100;
-    }
-    if (n >= 10) {
-      const std::uint16_t pair = kDigitPairs[n] | 0x3030;
-      std::memcpy(end - 2, &pair, 2);
-    } else {
-      end[-1] = static_cast<char>('0' + n);
-    }
-  }
-  return static_cast<std::size_t>(p - text);
+  return static_cast<std::size_t>(WriteInteger(text, value) - text);
 }
 
 }  // namespace detail

@@ -159,7 +159,9 @@ class IsalCompressor final : public GzipCompressor {
 #if KELVRML_WITH_LIBDEFLATE
 
 // libdeflate compresses whole buffers only, so the text is compressed a
-// chunk at a time and the chunks' deflate streams are joined into the one
+// chunk at a time (4 MiB: each chunk starts without the window of the text
+// before it, which with 1 MiB chunks cost up to 1.3% on grids, enough to be
+// larger than zlib at level 9) and the chunks' deflate streams are joined into the one
 // deflate stream of a single gzip member: some readers (tovrmlx3d) stop at
 // the end of a first member. Joining needs each chunk's last block header
 // and its end bit, which zlib's inflate finds block by block; that scan
@@ -201,7 +203,7 @@ class ChunkedDeflateCompressor final : public GzipCompressor {
   }
 
  private:
-  static constexpr std::size_t kChunkSize = 1024 * 1024;
+  static constexpr std::size_t kChunkSize = 4 * 1024 * 1024;
   static constexpr std::size_t kHeaderSize = 10;
   static constexpr std::size_t kJoinSize = 5;
 
@@ -293,19 +295,20 @@ class ChunkedDeflateCompressor final : public GzipCompressor {
 
 #endif  // KELVRML_WITH_LIBDEFLATE
 
-// The compressor for a level, 1 to 9: ISA-L for levels 1 to 3, libdeflate
-// for 4 to 9 (and 1 to 3 without ISA-L), zlib for the rest. On the number
-// lists that make up large scenes each is smaller than zlib at the same
-// level, and faster at levels 1, 2, 3 and 5 to 9.
+// The compressor for a level, 1 to 9, chosen by outcome: on the texts of
+// large scenes (face sets and elevation grids, smooth, rippled and noisy, at
+// precision 2 and 6; bench/gzip_levels) each level's file is never larger
+// than zlib's at the same level, and as fast as that allows. ISA-L serves
+// level 1 only: at 2 and 3 it is larger than zlib on grids. libdeflate's
+// levels below 5 (and 6 below 7) are larger than zlib's on grids, whose long
+// repeats zlib's deeper search finds; its near-optimal levels 10 to 12 are
+// slower than zlib's 9 there.
 std::unique_ptr<GzipCompressor> MakeCompressor(int level) {
 #if KELVRML_WITH_ISAL
-  if (level <= 3) return std::make_unique<IsalCompressor>(level);
+  if (level == 1) return std::make_unique<IsalCompressor>(1);
 #endif
 #if KELVRML_WITH_LIBDEFLATE
-  // libdeflate's level 5 is smaller than zlib's 6 at three times its speed,
-  // and serves 4 to 6; its levels 10 to 12 parse for the smallest output and
-  // on number lists are smaller, and quicker, than its 8 and 9.
-  static constexpr int kLibdeflateLevels[] = {0, 1, 2, 3, 5, 5, 5, 7, 10, 12};
+  static constexpr int kLibdeflateLevels[] = {0, 1, 1, 3, 5, 5, 7, 7, 9, 9};
   // The header's extra flags: 2 for the slowest level, 4 for the fastest.
   const std::uint8_t extraFlags = level == 9 ? 2 : level == 1 ? 4 : 0;
   return std::make_unique<ChunkedDeflateCompressor>(kLibdeflateLevels[level], extraFlags);

@@ -1,7 +1,7 @@
 // The coloured surface of the surface example, built from the caller's arrays
 // and written with Coin3D, as a yardstick for how fast our own writer is.
 //
-//   coin_surface_write ifs|grid N OUT.wrl
+//   coin_surface_write ifs|grid N OUT.wrl [PRECISION]
 //
 // Prints the CPU time of this thread for building and for writing.
 #include <Inventor/SoDB.h>
@@ -78,14 +78,15 @@ SoNode* ElevationGridSurface(const bench::SurfaceArrays& s) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: coin_surface_write ifs|grid N OUT.wrl   (N >= 2)\n");
+  std::fprintf(stderr, "usage: coin_surface_write ifs|grid N OUT.wrl [PRECISION]   (N >= 2)\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return Usage();
+  if (argc != 4 && argc != 5) return Usage();
+  const int precision = argc == 5 ? std::atoi(argv[4]) : 2;
   const std::string_view kind = argv[1];
   const long n = std::strtol(argv[2], nullptr, 10);
   if ((kind != "ifs" && kind != "grid") || n < 2 || n > 20000) return Usage();
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     out.setHeaderString("#VRML V2.0 utf8");
-    out.setFloatPrecision(2);
+    out.setFloatPrecision(precision);
     SoWriteAction write(&out);
     write.apply(root);
     out.closeFile();

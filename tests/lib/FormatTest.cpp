@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -188,24 +189,33 @@ TEST_F(Format, Float32ExactWritesTheShortestTextOfTheFloat) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> mantissa(-10, 10);
   std::uniform_int_distribution<int> exponent(-30, 30);
-  for (int i = 0; i < 100000; ++i) {
-    const double value = std::ldexp(mantissa(random), exponent(random));
+  // The digits of a text, without sign, point, leading zeros and exponent.
+  auto digits = [](std::string_view t) {
+    t = t.substr(0, t.find_first_of("eE"));
+    std::string d;
+    for (char c : t)
+      if (c >= '0' && c <= '9') d += c;
+    d.erase(0, d.find_first_not_of('0'));
+    return d;
+  };
+  auto check = [&](double value) {
     const std::string text = FormatPlain(value, TVrmlWriteOptions::kFloat32Exact);
     float back = 0;
     std::from_chars(text.data(), text.data() + text.size(), back);
     ASSERT_EQ(back, static_cast<float>(value)) << text;
-    // As many significant digits as the shortest text of that float.
+    // The digits of the float's shortest text, the nearest among equals.
     char shortest[32];
     const char* const end =
         std::to_chars(shortest, shortest + sizeof shortest, static_cast<float>(value), std::chars_format::scientific).ptr;
-    auto digits = [](std::string_view t) {
-      t = t.substr(0, t.find_first_of("eE"));
-      std::string d;
-      for (char c : t)
-        if (c >= '0' && c <= '9') d += c;
-      d.erase(0, d.find_first_not_of('0'));
-      return d.size();
-    };
-    ASSERT_EQ(digits(text), digits(std::string_view(shortest, static_cast<std::size_t>(end - shortest)))) << text;
+    ASSERT_EQ(digits(text), digits(std::string_view(shortest, static_cast<std::size_t>(end - shortest))))
+        << std::hexfloat << value;
+  };
+  for (int i = 0; i < 100000 && !HasFailure(); ++i) check(std::ldexp(mantissa(random), exponent(random)));
+  // Every kind of float, subnormal ones and powers of two included.
+  for (int i = 0; i < 100000 && !HasFailure(); ++i) {
+    const auto bits = static_cast<std::uint32_t>(random()) & 0x7F7FFFFFu;
+    check(std::bit_cast<float>(bits));
   }
+  for (int k = -149; k <= 127 && !HasFailure(); ++k) check(std::ldexp(1.0, k));
+  for (int k = -45; k <= 38 && !HasFailure(); ++k) check(std::strtof(("1e" + std::to_string(k)).c_str(), nullptr));
 }

@@ -1,11 +1,15 @@
 // Two documents written at the same moment on two threads give the same
 // texts as written one after the other, and neither changes the separator
-// that the rest of the process sees.
+// that the rest of the process sees. A document's long lists are formatted
+// on a second thread as well.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "KelVrmlA/KelVrmlA.h"
 #include "test_files.h"
@@ -88,4 +92,94 @@ TEST(ThreadedWriting, SettingsChangedDuringAWriteDoNotReachIt) {
 
   EXPECT_EQ(textFirst, expectedFirst);
   EXPECT_EQ(test_files::ReadFile(path), expectedSecond);
+}
+
+namespace {
+
+// A face set and an elevation grid whose lists are long enough to be
+// formatted on the second thread, with borrowed colors outside 0..1.
+void FillLong(TKelVRMLFile& file, std::vector<double>& colors) {
+  const int n = 260;  // 67,600 points, just over the two-thread length
+  auto* faces = file.AddShape()->GetGeometry();
+  faces->SetKind(TVrmlGeometryKind::IndexedFaceSet);
+  auto* points = faces->GetCoord()->GetPoint();
+  auto* index = faces->GetCoordIndex();
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      points->Add(i * 0.137 - 20, std::sin(i * 0.1) * std::cos(j * 0.07) * 3.5, j * -0.0123);
+      if (i < 40 && j + 1 < n) {
+        const int a = i * n + j;
+        for (int k : {a, a + 1, a + n + 1, -1, a, a + n + 1, a + n, -1}) index->Add(k);
+      }
+      colors.insert(colors.end(), {i / 299.0, j / 150.0 - 0.5, 0.125});
+    }
+  faces->GetColor()->GetColor()->Borrow(colors);
+  auto* grid = file.AddShape()->GetGeometry();
+  grid->SetKind(TVrmlGeometryKind::ElevationGrid);
+  grid->XDimension = grid->ZDimension = n;
+  auto* heights = grid->GetHeight();
+  for (int k = 0; k < n * n; ++k) heights->Add(std::sin(k * 0.001) * 12.5);
+}
+
+// Checks the sink contract: pieces of at most kMaxPiece, all on the
+// writing thread.
+struct CheckingSink : TVrmlSink {
+  std::string text;
+  std::thread::id writer = std::this_thread::get_id();
+  bool piecesFit = true;
+  bool oneThread = true;
+  std::size_t throwAfter = SIZE_MAX;
+  void Write(const char* data, std::size_t size) override {
+    piecesFit = piecesFit && size > 0 && size <= kMaxPiece;
+    oneThread = oneThread && std::this_thread::get_id() == writer;
+    if (text.size() + size > throwAfter) throw std::runtime_error("sink full");
+    text.append(data, size);
+  }
+};
+
+}  // namespace
+
+// Long lists formatted by both threads come out as one thread writes them,
+// in every encoding and at short and long precisions, handed on in order in
+// pieces the sink takes, on the caller's thread.
+TEST(ThreadedWriting, LongListsOnTwoThreadsGiveTheSameText) {
+  TKelVRMLFile file;
+  std::vector<double> colors;
+  FillLong(file, colors);
+  struct Case {
+    TVrmlEncoding encoding;
+    int precision;
+  };
+  for (const Case c : {Case{TVrmlEncoding::Vrml2, 2}, Case{TVrmlEncoding::X3dXml, 17}}) {
+    TVrmlWriteOptions one;
+    one.Encoding = c.encoding;
+    one.Precision = c.precision;
+    one.SecondThread = false;
+    const std::string expected = file.GetText(one);
+    TVrmlWriteOptions two = one;
+    two.SecondThread = true;
+    CheckingSink sink;
+    file.Save(sink, two);
+    ASSERT_EQ(sink.text, expected) << "precision " << c.precision;
+    EXPECT_TRUE(sink.piecesFit);
+    EXPECT_TRUE(sink.oneThread);
+    EXPECT_EQ(file.GetText(two), expected);
+  }
+}
+
+// A sink that stops the write in the middle of a long list: the exception
+// reaches the caller, and the document can be written again at once.
+TEST(ThreadedWriting, ASinkThatThrowsStopsTwoThreadWriting) {
+  TKelVRMLFile file;
+  std::vector<double> colors;
+  FillLong(file, colors);
+  TVrmlWriteOptions options;
+  const std::string expected = file.GetText(options);
+  for (std::size_t stop : {std::size_t{100000}, expected.size() - 10}) {
+    CheckingSink sink;
+    sink.throwAfter = stop;
+    EXPECT_THROW(file.Save(sink, options), std::runtime_error);
+    EXPECT_EQ(sink.text, expected.substr(0, sink.text.size()));
+  }
+  EXPECT_EQ(file.GetText(options), expected);
 }

@@ -47,6 +47,11 @@ struct TVrmlWriteOptions {
   // gzip-compressed output, at CompressionLevel (1 fastest to 9 smallest).
   bool Gzip = false;
   int CompressionLevel = 6;
+  // Long lists of a document are formatted on a second thread too, where
+  // the process may run on more than one processor; the text and the order
+  // of its pieces stay the same, and the caller's thread never waits for
+  // the second one. false keeps the whole write on the caller's thread.
+  bool SecondThread = true;
 };
 
 }  // namespace KelVrmlA

@@ -1,0 +1,160 @@
+#include "encoders/PieceThread.h"
+
+#include <sched.h>
+
+#include <cstdint>
+
+namespace KelVrmlA {
+
+namespace {
+
+// Pieces the helper may be ahead of the caller; each has its own buffer.
+constexpr std::size_t kSlots = 3;
+
+enum SlotState : int { kFree, kWorking, kDone, kAbandoned };
+
+}  // namespace
+
+struct PieceThread::Shared {
+  struct Slot {
+    std::atomic<int> state{kFree};
+    std::size_t piece = 0;
+    std::size_t length = 0;
+    std::unique_ptr<char[]> buffer;
+    std::size_t room = 0;
+  };
+
+  // The run: set by the caller before `run` changes, read by the helper
+  // after it sees the change.
+  const Format* format = nullptr;
+  std::size_t count = 0;
+  std::size_t pieceRoom = 0;
+
+  // Bumped at each run's start and end (odd while a run is open); the helper
+  // sleeps on it between runs.
+  std::atomic<unsigned> run{0};
+  std::atomic<bool> stop{false};
+  // The next piece nobody has claimed, and how many the caller has emitted.
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> emitted{0};
+  // Set while the helper works in a run, so that the caller can wait for it
+  // to let go of the run's format before returning.
+  std::atomic<bool> helping{false};
+  Slot slots[kSlots];
+};
+
+PieceThread::PieceThread() : shared_(std::make_unique<Shared>()), thread_([this] { Help(); }) {}
+
+PieceThread::~PieceThread() {
+  shared_->stop.store(true);
+  shared_->run.fetch_add(2);
+  shared_->run.notify_all();
+  thread_.join();
+}
+
+bool PieceThread::Available() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+  return std::thread::hardware_concurrency() > 1;
+}
+
+void PieceThread::Help() {
+  Shared& s = *shared_;
+  unsigned seen = 0;
+  for (;;) {
+    s.run.wait(seen);
+    seen = s.run.load();
+    if (s.stop.load()) return;
+    if (seen % 2 == 0) continue;  // a run that already ended
+    s.helping.store(true);
+    while (s.run.load() == seen) {
+      std::size_t piece = s.next.load();
+      if (piece >= s.count) break;
+      // No further ahead of the caller than the slots allow.
+      const std::size_t emitted = s.emitted.load();
+      if (piece >= emitted + kSlots) {
+        s.emitted.wait(emitted);
+        continue;
+      }
+      Shared::Slot& slot = s.slots[piece % kSlots];
+      // The slot first, then the piece: once the caller sees the piece
+      // taken, the slot already says the helper works on it.
+      int free = kFree;
+      if (!slot.state.compare_exchange_strong(free, kWorking)) {
+        std::this_thread::yield();
+        continue;
+      }
+      if (!s.next.compare_exchange_strong(piece, piece + 1)) {
+        slot.state.store(kFree);
+        continue;
+      }
+      slot.piece = piece;
+      bool formatted = false;
+      try {
+        if (slot.room < s.pieceRoom) {
+          slot.buffer.reset(new char[s.pieceRoom]);
+          slot.room = s.pieceRoom;
+        }
+        slot.length = (*s.format)(piece, slot.buffer.get());
+        formatted = true;
+      } catch (...) {
+        // The caller writes the piece itself when its turn comes.
+      }
+      int working = kWorking;
+      // Where the caller wrote this piece itself meanwhile, the slot is free
+      // again.
+      if (!formatted || !slot.state.compare_exchange_strong(working, kDone)) slot.state.store(kFree);
+    }
+    s.helping.store(false);
+    s.helping.notify_all();
+  }
+}
+
+void PieceThread::Run(std::size_t count, std::size_t pieceRoom, const Format& format, const Emit& emit) {
+  Shared& s = *shared_;
+  s.format = &format;
+  s.count = count;
+  s.pieceRoom = pieceRoom;
+  s.next.store(0);
+  s.emitted.store(0);
+  for (Shared::Slot& slot : s.slots) slot.state.store(kFree);
+  s.run.fetch_add(1);  // odd: open
+  s.run.notify_all();
+
+  std::unique_ptr<char[]> own(new char[pieceRoom]);
+  // Ends the run whatever happens: the helper must be done with `format`
+  // and the slots before they go away or are reused.
+  struct Close {
+    Shared& s;
+    ~Close() {
+      s.run.fetch_add(1);  // even: closed
+      // Wakes a helper that waits for the caller to catch up.
+      s.emitted.store(SIZE_MAX / 2);
+      s.emitted.notify_all();
+      while (s.helping.load()) s.helping.wait(true);
+    }
+  } close{s};
+
+  for (std::size_t piece = 0; piece < count; ++piece) {
+    Shared::Slot& slot = s.slots[piece % kSlots];
+    if (slot.state.load() == kDone && slot.piece == piece) {
+      emit(slot.buffer.get(), slot.length);
+      slot.state.store(kFree);
+    } else {
+      // Unclaimed: the caller takes it. Claimed by the helper but not done:
+      // written here as well, and the helper's copy is dropped.
+      std::size_t unclaimed = piece;
+      const bool claimed = s.next.compare_exchange_strong(unclaimed, piece + 1);
+      const std::size_t length = format(piece, own.get());
+      if (!claimed) {
+        int working = kWorking;
+        if (!slot.state.compare_exchange_strong(working, kAbandoned)) slot.state.store(kFree);
+      }
+      emit(own.get(), length);
+    }
+    s.emitted.store(piece + 1);
+    s.emitted.notify_all();
+  }
+}
+
+}  // namespace KelVrmlA

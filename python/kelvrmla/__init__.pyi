@@ -16,7 +16,7 @@ Vec3 = tuple[float, float, float]
 Rgb = tuple[float, float, float]
 AxisAngle = tuple[float, float, float, float]
 VecArg = tuple[float, float, float] | npt.ArrayLike
-EncodingName = Encoding | str | None  # an Encoding, or 'wrl', 'x3dv', 'x3d' in any case
+EncodingName = Encoding | str | None  # an Encoding, or a Format's key or title in any case
 Precision = int | None  # None: the fewest digits that read back as the same float
 ColorsArg = npt.ArrayLike | None
 ColorMapArg = str | npt.ArrayLike | Callable[[np.ndarray], npt.ArrayLike]
@@ -38,6 +38,22 @@ class Encoding(enum.Enum):
     VRML2 = 0
     X3D_CLASSIC = 1
     X3D_XML = 2
+
+class Format:
+    @property
+    def encoding(self) -> Encoding: ...
+    @property
+    def key(self) -> str: ...
+    @property
+    def title(self) -> str: ...
+    @property
+    def suffixes(self) -> list[str]: ...
+    @property
+    def gzip_suffixes(self) -> list[str]: ...
+    @property
+    def binary(self) -> bool: ...
+
+def formats() -> list[Format]: ...
 
 class GeometryKind(enum.Enum):
     BOX = 0

@@ -39,22 +39,26 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// An Encoding, or the name of one in any case: the file name suffixes
-// 'wrl', 'x3dv', 'x3d', or the Encoding's own names.
+// The table's format keys, as messages list them: 'wrl', 'x3dv', 'x3d'.
+std::string FormatKeys() {
+  std::string keys;
+  for (const TVrmlFormat& format : VrmlFormats()) keys.append(keys.empty() ? "'" : ", '").append(format.Key) += '\'';
+  return keys;
+}
+
+// An Encoding, or the name of one in any case: a key or title of the table
+// of formats ('wrl', 'X3D XML encoding'), or the Encoding's own names.
 TVrmlEncoding EncodingOf(py::handle encoding) {
   if (py::isinstance<TVrmlEncoding>(encoding)) return encoding.cast<TVrmlEncoding>();
   if (py::isinstance<py::str>(encoding)) {
-    const std::string name = Lower(encoding.cast<std::string>());
-    if (name == "wrl") return TVrmlEncoding::Vrml2;
-    if (name == "x3dv") return TVrmlEncoding::X3dClassic;
-    if (name == "x3d") return TVrmlEncoding::X3dXml;
+    if (const TVrmlFormat* format = FindVrmlFormat(encoding.cast<std::string>())) return format->Encoding;
     try {
       return EnumValue<TVrmlEncoding>(encoding, "encoding");
     } catch (const py::value_error&) {
     }
-    throw py::value_error("encoding: an Encoding or one of 'wrl', 'x3dv', 'x3d' (any case), not " + Repr(encoding));
+    throw py::value_error("encoding: an Encoding or one of " + FormatKeys() + " (any case), not " + Repr(encoding));
   }
-  throw py::type_error("encoding: an Encoding or one of 'wrl', 'x3dv', 'x3d', not " + Repr(encoding));
+  throw py::type_error("encoding: an Encoding or one of " + FormatKeys() + ", not " + Repr(encoding));
 }
 
 void Configure(TVrmlWriteOptions& options, py::handle precision, py::handle indent, py::handle encoding,
@@ -339,6 +343,30 @@ void BindSettings(py::module_& module) {
       .value("VRML2", TVrmlEncoding::Vrml2, "VRML 2.0 (.wrl)")
       .value("X3D_CLASSIC", TVrmlEncoding::X3dClassic, "X3D 3.3, classic VRML encoding (.x3dv)")
       .value("X3D_XML", TVrmlEncoding::X3dXml, "X3D 3.3, XML encoding (.x3d)");
+
+  py::class_<TVrmlFormat>(module, "Format",
+                          "A row of the table of formats: what file names, programs and this module\n"
+                          "know of a format.")
+      .def_property_readonly("encoding", [](const TVrmlFormat& f) { return f.Encoding; })
+      .def_property_readonly("key", [](const TVrmlFormat& f) { return std::string(f.Key); },
+                             "The short name that encoding= takes ('wrl').")
+      .def_property_readonly("title", [](const TVrmlFormat& f) { return std::string(f.Title); })
+      .def_property_readonly("suffixes",
+                             [](const TVrmlFormat& f) { return std::vector<std::string>(f.Suffixes.begin(), f.Suffixes.end()); })
+      .def_property_readonly(
+          "gzip_suffixes",
+          [](const TVrmlFormat& f) { return std::vector<std::string>(f.GzipSuffixes.begin(), f.GzipSuffixes.end()); })
+      .def_property_readonly("binary", [](const TVrmlFormat& f) { return f.Binary; },
+                             "Bytes rather than text: write() and save() only.")
+      .def("__repr__", [](const TVrmlFormat& f) { return "<Format " + std::string(f.Key) + ": " + std::string(f.Title) + ">"; });
+  module.def(
+      "formats",
+      [] {
+        std::vector<const TVrmlFormat*> all;
+        for (const TVrmlFormat& format : VrmlFormats()) all.push_back(&format);
+        return all;
+      },
+      py::return_value_policy::reference, "Every format a document can be written in, as file dialogs offer them.");
 
   module.def(
       "format_plain", [](double value, py::object precision) { return FormatPlain(value, PrecisionOf(precision)); },

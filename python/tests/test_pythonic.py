@@ -219,7 +219,7 @@ WRONG = [
     ("precision as text", lambda: Document().text(precision="3"), TypeError, "precision: None or an integer"),
     ("a negative indent", lambda: Document().text(indent=-1), ValueError, "indent: 0 (compact)"),
     ("an encoding of no format", lambda: Document().text(encoding="vrml97"), ValueError,
-     "encoding: an Encoding or one of 'wrl', 'x3dv', 'x3d' (any case), not 'vrml97'"),
+     "encoding: an Encoding or one of 'wrl', 'x3dv', 'x3d'"),
     ("gzip of 1", lambda: Document().write(None, gzip=1), TypeError, "gzip: True or False"),
     ("a label justified nowhere", lambda: Document().add_label("x", justify="top"), ValueError, "justify:"),
     ("a label of size 0", lambda: Document().add_label("x", size=0), ValueError, "size: a number above 0"),
@@ -246,3 +246,21 @@ def test_enum_values_and_encodings_by_name_in_any_case():
     doc.add_shape()
     assert doc.text(encoding="X3D") == doc.text(encoding=kelvrmla.Encoding.X3D_XML)
     assert doc.text(encoding="X3Dv") == doc.text(encoding="x3d_classic")
+
+
+def test_every_format_of_the_table_by_key_title_and_file_name(tmp_path):
+    doc = Document()
+    doc.add_shape()
+    table = kelvrmla.formats()
+    assert [f.key for f in table[:3]] == ["wrl", "x3dv", "x3d"]
+    for f in table:
+        if not f.binary:
+            assert doc.text(encoding=f.key.upper()) == doc.text(encoding=f.title) == doc.text(encoding=f.encoding)
+        path = tmp_path / ("scene" + f.suffixes[0])
+        doc.save(path)
+        written = path.read_bytes()
+        assert written and not written.startswith(b"\x1f\x8b"), f.key
+        for suffix in f.gzip_suffixes:
+            zipped = tmp_path / ("scene" + suffix)
+            doc.save(zipped)
+            assert zipped.read_bytes().startswith(b"\x1f\x8b"), suffix

@@ -11,6 +11,7 @@
 #include "Bindings.h"
 #include "KelVrmlA/KelVrmlA.h"
 #include "Ownership.h"
+#include "WriteGuard.h"
 
 namespace kelvrmla_python {
 
@@ -108,7 +109,8 @@ void BindDocument(py::module_& module) {
       "kelvrmla.Error naming the node and field, what readers reject (a number\n"
       "that is not finite, a NUL character, a DEF name that is not a name, ...);\n"
       "a refused document writes nothing anywhere. The GIL is released while a\n"
-      "document is written; it must not be changed meanwhile, from any thread.")
+      "document is written; changing it or any of its nodes and lists meanwhile,\n"
+      "from another thread or from write()'s file object, raises kelvrmla.Error.")
       .def(py::init<>())
       .def("add_shape", &TKelVRMLFile::AddShape, kInternal, "Appends a new Shape and returns it.")
       .def("add_group", &TKelVRMLFile::AddGroup, kInternal, "Appends a new Group and returns it.")
@@ -148,6 +150,7 @@ void BindDocument(py::module_& module) {
           "check",
           [](const TKelVRMLFile& self, py::object encoding) {
             const TVrmlWriteOptions options = WriteOptions(DefaultPrecision(), 0, encoding, std::nullopt);
+            const BeingWritten written(Held(self));
             py::gil_scoped_release release;
             self.Check(options);
           },
@@ -159,6 +162,7 @@ void BindDocument(py::module_& module) {
             const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             std::string text;
             {
+              const BeingWritten written(Held(self));
               py::gil_scoped_release release;
               text = self.GetText(options);
             }
@@ -181,6 +185,7 @@ void BindDocument(py::module_& module) {
             TVrmlWriteOptions options = TVrmlWriteOptions::ForFileName(name);
             Configure(options, precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
+            const BeingWritten written(Held(self));
             py::gil_scoped_release release;
             self.SaveToFile(name, options);
           },
@@ -199,6 +204,7 @@ void BindDocument(py::module_& module) {
             TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
             PythonFileSink sink(file.attr("write"));
+            const BeingWritten written(Held(self));
             py::gil_scoped_release release;
             self.Save(sink, options);
           },

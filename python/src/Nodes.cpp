@@ -16,6 +16,7 @@
 #include "Lists.h"
 #include "Ownership.h"
 #include "Values.h"
+#include "WriteGuard.h"
 
 namespace kelvrmla_python {
 
@@ -347,12 +348,13 @@ void BindNodes(py::module_& module) {
           [](const TKelVrmlSFNode& self, int precision, int indent, py::object encoding,
              std::optional<std::string> lineBreak) {
             const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
-            std::string written;
+            std::string nodeText;
             {
+              const BeingWritten written(Self(self));
               py::gil_scoped_release release;  // a shape may hold millions of points
-              written = self.GetText(options);
+              nodeText = self.GetText(options);
             }
-            return Decoded(written);
+            return Decoded(nodeText);
           },
           "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
           "The node's complete text, nested nodes included, in the encoding asked for\n"

@@ -3,6 +3,7 @@
 
 #include <pybind11/stl.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,35 @@ class PythonFileSink final : public TVrmlSink {
  private:
   py::object write_;
 };
+
+// Lets Python's signal handlers run between the pieces of a save on the
+// main thread (the only one that runs them), at most every 50 ms and once
+// more at the end: Ctrl-C then abandons the save and the old file stays,
+// where it would otherwise wait for the end and raise over a file already
+// replaced. What a handler raises stops the save and reaches the caller.
+class SignalsBetweenPieces final : public TVrmlSink {
+ public:
+  explicit SignalsBetweenPieces(TVrmlSink& next) : next_(next) {}
+
+  void Write(const char* data, std::size_t size) override {
+    if (std::chrono::steady_clock::now() >= nextCheck_) Check();
+    next_.Write(data, size);
+  }
+  void Check() {
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    nextCheck_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  }
+
+ private:
+  TVrmlSink& next_;
+  std::chrono::steady_clock::time_point nextCheck_{};
+};
+
+bool OnMainThread() {
+  const py::module_ threading = py::module_::import("threading");
+  return threading.attr("current_thread")().is(threading.attr("main_thread")());
+}
 
 // The Python object of something Python holds already.
 template <class Object>
@@ -185,9 +215,15 @@ void BindDocument(py::module_& module) {
             TVrmlWriteOptions options = TVrmlWriteOptions::ForFileName(name);
             Configure(options, precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
+            const bool signals = OnMainThread();
             const BeingWritten written(Held(self));
             py::gil_scoped_release release;
-            self.SaveToFile(name, options);
+            SaveFile(name, [&](TVrmlSink& file) {
+              if (!signals) return self.Save(file, options);
+              SignalsBetweenPieces sink(file);
+              self.Save(sink, options);
+              sink.Check();  // the last moment the old file can still stay
+            });
           },
           "path"_a, "precision"_a = DefaultPrecision(), "indent"_a = 0, "encoding"_a = py::none(),
           "gzip"_a = py::none(), "compression_level"_a = 6, "line_break"_a = py::none(),
@@ -196,7 +232,8 @@ void BindDocument(py::module_& module) {
           "followed by .gz, and .wrz, .x3dvz, .x3dz; any other name gives VRML 2.0.\n"
           "The file is replaced only once the new text is complete; a failure raises\n"
           "kelvrmla.FileError with the system's reason and leaves the old file as it\n"
-          "was. Other keywords as for text().")
+          "was, and so does Ctrl-C (KeyboardInterrupt) during the save. Other\n"
+          "keywords as for text().")
       .def(
           "write",
           [](const TKelVRMLFile& self, py::object file, int precision, int indent, py::object encoding, bool gzip,

@@ -1,8 +1,11 @@
 """A document is read, not changed, while it is written: a change from the
 write() callback or from another thread raises kelvrmla.Error instead of
-pulling arrays and nodes from under the writer."""
+pulling arrays and nodes from under the writer. Ctrl-C stops a save and
+keeps the old file."""
 
 import io
+import os
+import signal
 import threading
 
 import numpy as np
@@ -136,3 +139,31 @@ def test_another_thread_cannot_change_a_document_being_written():
     writer.join()
     assert out.getvalue() == expected
     shape.def_name = "S"
+
+
+def big_scene():
+    """About 70 MB of text from one array of 200,000 points, borrowed by 30
+    shapes: long to write, small in memory."""
+    points = np.arange(600_000.0).reshape(-1, 3) / 7
+    doc = kelvrmla.Document()
+    for _ in range(30):
+        geometry = doc.add_shape().geometry
+        geometry.kind = kelvrmla.GeometryKind.POINT_SET
+        geometry.coord.point = points
+    return doc
+
+
+def test_ctrl_c_during_a_save_abandons_it_and_keeps_the_old_file(tmp_path):
+    doc = big_scene()
+    path = tmp_path / "scene.wrl"
+    path.write_bytes(b"old")
+    # Ctrl-C 50 ms into a save that takes far longer.
+    ctrl_c = threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT))
+    ctrl_c.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            doc.save(path, precision=6)
+    finally:
+        ctrl_c.join()
+    assert path.read_bytes() == b"old"
+    assert os.listdir(tmp_path) == ["scene.wrl"]

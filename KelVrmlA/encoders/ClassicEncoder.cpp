@@ -155,11 +155,17 @@ class ClassicEncoder final : public TextEncoder {
   }
 
   // A header line of a document; the compact layout puts the line break
-  // string after the first.
+  // string after the first. Readers take what follows the header's words
+  // after a blank as a comment, but "utf8," as an unknown encoding: a line
+  // break that does not start with a blank or a line end starts a line of
+  // its own.
   void Line(std::string_view text, bool lineBreak) {
     out_.BeginLines();
     out_.Put(text);
-    if (lineBreak && indent_ == 0 && !lineBreak_.empty()) out_.PutCallerText(lineBreak_);
+    if (lineBreak && indent_ == 0 && !lineBreak_.empty()) {
+      if (std::string_view(" \t\r\n").find(lineBreak_.front()) == std::string_view::npos) out_.LineEnd();
+      out_.PutCallerText(lineBreak_);
+    }
     out_.EndLines();
   }
 

@@ -2,10 +2,12 @@
 // before its first byte reaches a sink: a refused document leaves nothing
 // behind in any sink.
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/DocumentWriter.h"
@@ -15,6 +17,7 @@
 #include "model/NodeWalk.h"
 #include "formats/Names.h"
 #include "model/UsedName.h"
+#include "numbers/NumberText.h"
 
 namespace KelVrmlA {
 
@@ -22,7 +25,8 @@ namespace {
 
 class DocumentCheck final : public NodeWalk {
  public:
-  explicit DocumentCheck(const TVrmlFormat& format) : names_(format.Names), xml_(format.XmlText) {}
+  DocumentCheck(const TVrmlFormat& format, const TVrmlWriteOptions& options)
+      : names_(format.Names), xml_(format.XmlText), precision_(detail::ClampPrecision(options.Precision)) {}
 
   void LineBreak(std::string_view text) {
     CheckText(text, "the line break");
@@ -69,12 +73,13 @@ class DocumentCheck final : public NodeWalk {
   }
   void Vec3s(std::string_view name, const TKelVrmlMFVec3F& list) override {
     field_ = name;
-    bool finite = true;
-    TVrmlListAccess::ForEach(list, [&finite](double x, double y, double z) {
-      finite &= std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+    bool safe = true;
+    TVrmlListAccess::ForEach(list, [&safe](double x, double y, double z) {
+      safe &= std::fabs(x) <= kSafeForFloats && std::fabs(y) <= kSafeForFloats && std::fabs(z) <= kSafeForFloats;
     });
-    // Only a list that is not finite is walked again, for the message.
-    if (!finite)
+    // Only a list with a number that may not be finite to its readers is
+    // walked again, for the message.
+    if (!safe)
       TVrmlListAccess::ForEach(list, [this](double x, double y, double z) {
         Finite(x);
         Finite(y);
@@ -91,12 +96,15 @@ class DocumentCheck final : public NodeWalk {
     if (!node.RawText.empty()) {
       CheckText(node.RawText, "a raw node text");
       if (xml_) CheckUse(node.RawText);
+      CheckUseOutsideItself(node.RawText);
       return nullptr;
     }
     CheckName(node.NodeType, "node type");
+    CheckNodeTypeForReaders(node.NodeType);
     if (!node.DefName.empty()) {
       CheckName(node.DefName, "DEF of " + node.NodeType);
       if (xml_) defTypes_.emplace(node.DefName, node.NodeType);
+      OpenDef(node);
     }
     saved_.push_back(Context{node_, field_});
     node_ = &node;
@@ -117,6 +125,7 @@ class DocumentCheck final : public NodeWalk {
   };
 
   void Restore() {
+    if (!node_->DefName.empty()) openDefs_.erase(node_);
     node_ = saved_.back().node;
     field_ = saved_.back().field;
     saved_.pop_back();
@@ -128,11 +137,53 @@ class DocumentCheck final : public NodeWalk {
     return where;
   }
 
+  // Any number up to this size is written as one that a float holds, at
+  // every precision.
+  static constexpr double kSafeForFloats = 3.4e38;
+
   void Finite(double value) {
-    if (std::isfinite(value)) [[likely]]
+    if (std::fabs(value) <= kSafeForFloats) [[likely]]
       return;
-    const char* name = std::isnan(value) ? "NaN" : value > 0 ? "infinity" : "-infinity";
-    throw EKelVrmlError(std::string("Cannot write ") + name + " in " + Where());
+    if (!std::isfinite(value)) {
+      const char* name = std::isnan(value) ? "NaN" : value > 0 ? "infinity" : "-infinity";
+      throw EKelVrmlError(std::string("Cannot write ") + name + " in " + Where());
+    }
+    InFloatRange(value);
+  }
+
+  // Readers keep every number of these fields as a float: a larger one, as
+  // it is written, would read as infinity.
+  void InFloatRange(double value) const {
+    char text[detail::kMaxNumberLength];
+    const std::size_t length = detail::WritePlain(text, value, '.', precision_);
+    float read = 0;
+    if (std::from_chars(text, text + length, read).ec == std::errc()) return;
+    throw EKelVrmlError("Cannot write " + std::string(text, length) + " in " + Where() +
+                        ": readers keep numbers as floats, which end at 3.4E38");
+  }
+
+  // Some readers of VRML 2.0 read X3D as well, and stop at an X3D statement
+  // where a node type stands.
+  void CheckNodeTypeForReaders(const std::string& type) const {
+    if (names_ == TVrmlNameRules::Vrml && IsX3dStatement(type))
+      throw EKelVrmlError("Not a VRML node type: '" + type + "' (readers of X3D take it for their statement)");
+  }
+
+  // A DEF name is in use from its node on; while that node is written, USE
+  // of the name would make the node its own child, a cycle readers refuse or
+  // loop on.
+  void OpenDef(const TKelVrmlSFNode& node) {
+    lastDef_[node.DefName] = &node;
+    openDefs_.insert(&node);
+  }
+
+  void CheckUseOutsideItself(const std::string& raw) const {
+    const std::string_view name = UsedName(raw);
+    if (name.empty()) return;
+    const auto def = lastDef_.find(std::string(name));
+    if (def != lastDef_.end() && openDefs_.contains(def->second))
+      throw EKelVrmlError("Cannot write USE " + std::string(name) + " inside the node it names (" +
+                          def->second->NodeType + " " + std::string(name) + ")");
   }
 
   // `what` names the text for messages; nullptr: the current field.
@@ -167,16 +218,20 @@ class DocumentCheck final : public NodeWalk {
 
   const TVrmlNameRules names_;
   const bool xml_;
+  const int precision_;
   const TKelVrmlSFNode* node_ = nullptr;
   std::string_view field_;
   std::vector<Context> saved_;
   std::unordered_map<std::string, std::string> defTypes_;
+  // The node each DEF name stands for so far, and those still being written.
+  std::unordered_map<std::string, const TKelVrmlSFNode*> lastDef_;
+  std::unordered_set<const TKelVrmlSFNode*> openDefs_;
 };
 
 }  // namespace
 
 void CheckDocument(RootNodes roots, const TVrmlFormat& format, const TVrmlWriteOptions& options) {
-  DocumentCheck check(format);
+  DocumentCheck check(format, options);
   if (options.Indent <= 0) check.LineBreak(options.LineBreak);
   for (const auto& root : roots) check.Walk(*root);
 }

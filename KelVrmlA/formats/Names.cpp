@@ -24,12 +24,14 @@ bool IsVrmlName(std::string_view name) {
   return std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
 }
 
-// The classic X3D encoding reserves more words than VRML 2.0.
+// The classic X3D encoding reserves more words than VRML 2.0, and the colon,
+// which separates a component from its level.
 bool IsX3dName(std::string_view name) {
   static constexpr std::string_view kKeywords[] = {
       "AS",        "COMPONENT",  "EXPORT",      "IMPORT",         "META",       "PROFILE",
       "UNIT",      "inputOnly",  "outputOnly",  "initializeOnly", "inputOutput"};
-  return IsVrmlName(name) && std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
+  return IsVrmlName(name) && name.find(':') == std::string_view::npos &&
+         std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
 }
 
 constexpr char32_t kInvalid = 0xFFFFFFFF;
@@ -98,6 +100,13 @@ bool IsName(std::string_view name, TVrmlNameRules rules) {
     case TVrmlNameRules::X3dXml: return IsX3dName(name) && IsXmlName(name);
   }
   return false;
+}
+
+// Readers of VRML 2.0 that also read X3D (tovrmlx3d) stop at these X3D
+// statements where a node's type should stand; as DEF names they read them.
+bool IsX3dStatement(std::string_view type) {
+  static constexpr std::string_view kStatements[] = {"AS", "EXPORT", "IMPORT", "META"};
+  return std::find(std::begin(kStatements), std::end(kStatements), type) != std::end(kStatements);
 }
 
 std::string_view NameKind(TVrmlNameRules rules) {

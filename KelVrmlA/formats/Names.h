@@ -10,6 +10,8 @@ namespace KelVrmlA {
 
 // A DEF name or node type that readers following `rules` take as one name.
 bool IsName(std::string_view name, TVrmlNameRules rules);
+// A node type that VRML 2.0 allows but some of its readers stop at.
+bool IsX3dStatement(std::string_view type);
 // What the error message calls such a name: "a VRML name".
 std::string_view NameKind(TVrmlNameRules rules);
 

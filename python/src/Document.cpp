@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "KelVrmlA/KelVrmlA.h"
 #include "Ownership.h"
 #include "Values.h"
+#include "WriteGuard.h"
 
 namespace kelvrmla_python {
 
@@ -130,6 +132,41 @@ std::string FreeName(const TKelVRMLFile& document, const TKelVrmlSFNode& node) {
   }
 }
 
+// Lets Python's signal handlers run between the pieces of a save on the
+// main thread (the only one that runs them), at most every 50 ms and once
+// more at the end: Ctrl-C then abandons the save and the old file stays,
+// where it would otherwise wait for the end and raise over a file already
+// replaced. What a handler raises stops the save and reaches the caller.
+class SignalsBetweenPieces final : public TVrmlSink {
+ public:
+  explicit SignalsBetweenPieces(TVrmlSink& next) : next_(next) {}
+
+  void Write(const char* data, std::size_t size) override {
+    if (std::chrono::steady_clock::now() >= nextCheck_) Check();
+    next_.Write(data, size);
+  }
+  void Check() {
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    nextCheck_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  }
+
+ private:
+  TVrmlSink& next_;
+  std::chrono::steady_clock::time_point nextCheck_{};
+};
+
+bool OnMainThread() {
+  const py::module_ threading = py::module_::import("threading");
+  return threading.attr("current_thread")().is(threading.attr("main_thread")());
+}
+
+// The Python object of something Python holds already.
+template <class Object>
+py::object Held(const Object& object) {
+  return py::cast(&object, py::return_value_policy::reference);
+}
+
 
 }  // namespace
 
@@ -158,7 +195,8 @@ void BindDocument(py::module_& module) {
       "kelvrmla.Error naming the node and field, what readers reject (a number\n"
       "that is not finite, a NUL character, a DEF name that is not a name, ...);\n"
       "a refused document writes nothing anywhere. The GIL is released while a\n"
-      "document is written; it must not be changed meanwhile, from any thread.")
+      "document is written; changing it or any of its nodes and lists meanwhile,\n"
+      "from another thread or from write()'s file object, raises kelvrmla.Error.")
       .def(py::init<>())
       .def("add_shape", DocumentFactory(&TKelVRMLFile::AddShape), "Appends a new Shape and returns it.")
       .def("add_group", DocumentFactory(&TKelVRMLFile::AddGroup), "Appends a new Group and returns it.")
@@ -272,6 +310,7 @@ void BindDocument(py::module_& module) {
           "check",
           [](const TKelVRMLFile& self, py::object encoding) {
             const TVrmlWriteOptions options = WriteOptions(py::none(), encoding);
+            const BeingWritten written(Held(self));
             py::gil_scoped_release release;
             self.Check(options);
           },
@@ -283,6 +322,7 @@ void BindDocument(py::module_& module) {
             const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             std::string text;
             {
+              const BeingWritten written(Held(self));
               py::gil_scoped_release release;
               text = self.GetText(options);
             }
@@ -308,8 +348,15 @@ void BindDocument(py::module_& module) {
             if (GzipName(name)) options.Gzip = true;
             Configure(options, precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
+            const bool signals = OnMainThread();
+            const BeingWritten written(Held(self));
             py::gil_scoped_release release;
-            self.SaveToFile(name, options);
+            SaveFile(name, [&](TVrmlSink& file) {
+              if (!signals) return self.Save(file, options);
+              SignalsBetweenPieces sink(file);
+              self.Save(sink, options);
+              sink.Check();  // the last moment the old file can still stay
+            });
           },
           "path"_a, "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(),
           "gzip"_a = py::none(), "compression_level"_a = 6, "line_break"_a = py::none(),
@@ -319,7 +366,8 @@ void BindDocument(py::module_& module) {
           "VRML 2.0, gzipped when it ends in .gz.\n"
           "The file is replaced only once the new text is complete; a failure raises\n"
           "kelvrmla.FileError with the system's reason and leaves the old file as it\n"
-          "was. Other keywords as for text().")
+          "was, and so does Ctrl-C (KeyboardInterrupt) during the save. Other\n"
+          "keywords as for text().")
       .def(
           "write",
           [](const TKelVRMLFile& self, py::object file, py::object precision, py::object indent, py::object encoding,
@@ -327,6 +375,7 @@ void BindDocument(py::module_& module) {
             TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
             PythonFileSink sink(file.attr("write"));
+            const BeingWritten written(Held(self));
             py::gil_scoped_release release;
             self.Save(sink, options);
           },

@@ -2,6 +2,7 @@
 // kelvrmla adds the calls for common jobs on top.
 
 #include "Bindings.h"
+#include "WriteGuard.h"
 
 PYBIND11_MODULE(_kelvrmla, module) {
   using namespace kelvrmla_python;
@@ -12,4 +13,6 @@ PYBIND11_MODULE(_kelvrmla, module) {
   BindLists(module);
   BindNodes(module);
   BindDocument(module);
+  // Last: it looks at every class and function made above.
+  GuardChanges(module);
 }

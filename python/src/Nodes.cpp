@@ -21,6 +21,7 @@
 #include "Lists.h"
 #include "Ownership.h"
 #include "Values.h"
+#include "WriteGuard.h"
 
 namespace kelvrmla_python {
 
@@ -450,12 +451,13 @@ void BindNodes(py::module_& module) {
           [](const TKelVrmlSFNode& self, py::object precision, py::object indent, py::object encoding,
              py::object lineBreak) {
             const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
-            std::string written;
+            std::string nodeText;
             {
+              const BeingWritten written(Self(self));
               py::gil_scoped_release release;  // a shape may hold millions of points
-              written = self.GetText(options);
+              nodeText = self.GetText(options);
             }
-            return Decoded(written);
+            return Decoded(nodeText);
           },
           "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
           "The node's complete text, nested nodes included, in the encoding asked for\n"

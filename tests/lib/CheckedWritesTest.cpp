@@ -115,6 +115,24 @@ void AddNodeOfType(TKelVRMLFile& file, const std::string& type) {
   file.AddNode(std::move(node));
 }
 
+// DEF <name> Group { children [ ..., USE <used> ] }
+TVrmlGroup* AddGroupUsing(TKelVRMLFile& file, const std::string& name, const std::string& used) {
+  TVrmlGroup* group = file.AddGroup();
+  group->DefName = name;
+  auto use = std::make_unique<TKelVrmlSFNode>();
+  use->SetRawText("USE " + used);
+  group->AddGroup()->AddChild(std::move(use));
+  return group;
+}
+
+void AddGrid(TKelVRMLFile& file, double height) {
+  TKelVRMLGeometry* grid = file.AddShape()->GetGeometry();
+  grid->SetKind(TVrmlGeometryKind::ElevationGrid);
+  grid->XDimension = 2;
+  grid->ZDimension = 1;
+  grid->GetHeight()->AddRange(std::vector<double>{0, height});
+}
+
 using enum TVrmlEncoding;
 
 const RefusalCase kRefusals[] = {
@@ -145,6 +163,49 @@ const RefusalCase kRefusals[] = {
      "Not an X3D name: 'inputOutput' (DEF of Shape)"},
     {"NodeTypeWithBraces", Vrml2, [](TKelVRMLFile& f) { AddNodeOfType(f, "Not a type {{"); },
      "Not a VRML name: 'Not a type {{' (node type)"},
+    // Readers keep floats: a larger finite double reads as infinity.
+    {"BeyondFloatsInTranslation", Vrml2, [](TKelVRMLFile& f) { f.AddTransform()->GetTranslation()->SetValue(0, 1e39, 0); },
+     "Cannot write 1E39 in Transform.translation: readers keep numbers as floats, which end at 3.4E38"},
+    {"LargestDoubleInPoints", X3dClassic,
+     [](TKelVRMLFile& f) {
+       TKelVRMLGeometry* points = f.AddShape()->GetGeometry();
+       points->SetKind(TVrmlGeometryKind::PointSet);
+       points->GetCoord()->GetPoint()->Add(1, -std::numeric_limits<double>::max(), 0);
+     },
+     "Cannot write -1.8E308 in Coordinate.point: readers keep numbers as floats, which end at 3.4E38"},
+    {"BeyondFloatsInHeights", X3dXml, [](TKelVRMLFile& f) { AddGrid(f, 3.5e38); },
+     "Cannot write 3.5E38 in ElevationGrid.height: readers keep numbers as floats, which end at 3.4E38"},
+    // The classic X3D grammar keeps the colon out of names.
+    {"ColonInX3dNodeType", X3dClassic, [](TKelVRMLFile& f) { AddNodeOfType(f, "my:Node"); },
+     "Not an X3D name: 'my:Node' (node type)"},
+    {"ColonInX3dDefName", X3dClassic, [](TKelVRMLFile& f) { f.AddGroup()->DefName = "a:b"; },
+     "Not an X3D name: 'a:b' (DEF of Group)"},
+    // X3D statements where a VRML 2.0 node type stands stop readers of both.
+    {"ImportAsNodeType", Vrml2, [](TKelVRMLFile& f) { AddNodeOfType(f, "IMPORT"); },
+     "Not a VRML node type: 'IMPORT' (readers of X3D take it for their statement)"},
+    {"ExportAsNodeType", Vrml2, [](TKelVRMLFile& f) { AddNodeOfType(f, "EXPORT"); },
+     "Not a VRML node type: 'EXPORT' (readers of X3D take it for their statement)"},
+    {"AsAsNodeType", Vrml2, [](TKelVRMLFile& f) { AddNodeOfType(f, "AS"); },
+     "Not a VRML node type: 'AS' (readers of X3D take it for their statement)"},
+    {"MetaAsNodeType", Vrml2, [](TKelVRMLFile& f) { f.AddGroup()->AddShape()->GetAppearance()->SetNodeType("META"); },
+     "Not a VRML node type: 'META' (readers of X3D take it for their statement)"},
+    // A node that holds itself is a cycle, in every encoding.
+    {"UseInsideItsOwnNode", Vrml2, [](TKelVRMLFile& f) { AddGroupUsing(f, "C", "C"); },
+     "Cannot write USE C inside the node it names (Group C)"},
+    {"UseInsideItsOwnNodeInX3d", X3dClassic, [](TKelVRMLFile& f) { AddGroupUsing(f, "C", "C"); },
+     "Cannot write USE C inside the node it names (Group C)"},
+    {"UseInsideItsOwnNodeInXml", X3dXml, [](TKelVRMLFile& f) { AddGroupUsing(f, "C", "C"); },
+     "Cannot write USE C inside the node it names (Group C)"},
+    {"UseOfAShapeInItsOwnNormal", Vrml2,
+     [](TKelVRMLFile& f) {
+       TVrmlShape* shape = f.AddShape();
+       shape->DefName = "S";
+       auto use = std::make_unique<TKelVrmlSFNode>();
+       use->SetRawText("USE S");
+       shape->GetGeometry()->SetKind(TVrmlGeometryKind::IndexedFaceSet);
+       shape->GetGeometry()->Normal = std::move(use);
+     },
+     "Cannot write USE S inside the node it names (Shape S)"},
 };
 
 class EncodingRefuses : public testing::TestWithParam<RefusalCase> {};
@@ -184,6 +245,63 @@ TEST(CheckedWrites, EachEncodingKeepsWhatItsReadersAccept) {
     options.LineBreak = lineBreak;
     EXPECT_THROW(xml.GetText(options), EKelVrmlError) << lineBreak;
   }
+}
+
+TEST(CheckedWrites, WhatReadersTakeIsNotRefused) {
+  const auto passes = [](const std::function<void(TKelVRMLFile&)>& fill, TVrmlEncoding encoding, int precision,
+                         const char* what) {
+    TKelVRMLFile file;
+    fill(file);
+    TVrmlWriteOptions options;
+    options.Encoding = encoding;
+    options.Precision = precision;
+    try {
+      file.Check(options);
+    } catch (const EKelVrmlError& e) {
+      ADD_FAILURE() << what << " at precision " << precision << ": " << e.what();
+    }
+  };
+  for (const TVrmlEncoding encoding : {Vrml2, X3dClassic, X3dXml}) {
+    // The largest float, at every precision; and a larger double written as
+    // one that a float holds.
+    for (const int precision : {0, 1, 2, 9, 17})
+      passes([](TKelVRMLFile& f) { AddGrid(f, -std::numeric_limits<float>::max()); }, encoding, precision,
+             "the largest float");
+    passes([](TKelVRMLFile& f) { AddGrid(f, 3.41e38); }, encoding, 2, "3.41E38 written as 3.4E38");
+    // A DEF name given again inside its node stands for the newer node there.
+    passes(
+        [](TKelVRMLFile& f) {
+          TVrmlGroup* outer = f.AddGroup();
+          outer->DefName = "C";
+          outer->AddShape()->DefName = "C";
+          auto use = std::make_unique<TKelVrmlSFNode>();
+          use->SetRawText("USE C");
+          outer->AddChild(std::move(use));
+          AddGroupUsing(f, "D", "C");
+        },
+        encoding, 2, "USE of a newer DEF, and of one that is complete");
+  }
+  // VRML 2.0 names are free of the X3D rules.
+  passes([](TKelVRMLFile& f) { AddNodeOfType(f, "my:Node"); }, Vrml2, 2, "a colon in VRML 2.0");
+  passes([](TKelVRMLFile& f) { f.AddGroup()->DefName = "IMPORT"; }, Vrml2, 2, "IMPORT as a DEF name");
+}
+
+// The header line is exactly what readers look for: a line break that would
+// run into it ("#VRML V2.0 utf8,") starts a line of its own; one that starts
+// with a blank stays behind it, where readers take it for a comment.
+TEST(CheckedWrites, HeaderLineStaysWhatReadersRead) {
+  TKelVRMLFile file;
+  file.AddGroup();
+  TVrmlWriteOptions options;
+  options.LineBreak = ",";
+  EXPECT_EQ(file.GetText(options), "#VRML V2.0 utf8\r\n,\r\n,Group{,children[,],}\r\n");
+  options.Encoding = X3dClassic;
+  EXPECT_EQ(file.GetText(options), "#X3D V3.3 utf8\r\n,\r\nPROFILE Immersive\r\n,Group{,children[,],}\r\n");
+  options.Encoding = Vrml2;
+  options.LineBreak = " ,";
+  EXPECT_EQ(file.GetText(options), "#VRML V2.0 utf8 ,\r\n ,Group{ ,children[ ,] ,}\r\n");
+  options.LineBreak = "\n,";
+  EXPECT_TRUE(file.GetText(options).starts_with("#VRML V2.0 utf8\r\n,\r\n"));
 }
 
 TEST(CheckedWrites, NoSinkEverGetsAPieceOverSixtyFourKiB) {

@@ -48,11 +48,15 @@ class TKelVRMLFile {
   // write checks the whole document before the first byte reaches the sink,
   // so a refused document leaves nothing in any sink (string, stream, gzip,
   // file, device, pipe). Refused, with EKelVrmlError naming the node and the
-  // field: a number that is not finite, a NUL character in any text, a DEF
-  // name or node type that is not a name of the encoding (X3D classic also
-  // refuses its own keywords, X3D XML what is no XML name), and in X3D XML
-  // any character XML forbids and any text that is not UTF-8. An Encoding
-  // outside TVrmlEncoding is refused too.
+  // field: a number that is not finite or that, as written, lies beyond the
+  // floats readers keep, a NUL character in any text, a DEF name or node
+  // type that is not a name of the encoding (X3D classic also refuses its
+  // own keywords and the colon, X3D XML what is no XML name, VRML 2.0 the
+  // node types AS, EXPORT, IMPORT and META), USE of a node inside that node
+  // itself, and in X3D XML any character XML forbids and any text that is
+  // not UTF-8. An Encoding outside TVrmlEncoding is refused too. A line
+  // break that does not start with a blank goes after the header line, on a
+  // line of its own.
   //
   // Threads: writes of documents on several threads at once are safe, and
   // so is changing the process-wide settings while a write runs, since a

@@ -1,0 +1,150 @@
+#include "WriteGuard.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "KelVrmlA/VrmlErrors.h"
+
+namespace kelvrmla_python {
+
+namespace {
+
+using Impl = py::handle (*)(py::detail::function_call&);
+
+// What is being written, and how many writes of it run. Read and changed
+// only with the GIL held.
+std::unordered_map<PyObject*, int>& Written() {
+  static auto* written = new std::unordered_map<PyObject*, int>;
+  return *written;
+}
+
+// The function each guarded call goes on to, and for one that makes what it
+// returns unless it exists (get_<name>()), its reader find_<name>().
+struct GuardedFunction {
+  Impl impl;
+  std::string finder;
+};
+
+std::unordered_map<const py::detail::function_record*, GuardedFunction>& Guarded() {
+  static auto* guarded = new std::unordered_map<const py::detail::function_record*, GuardedFunction>;
+  return *guarded;
+}
+
+// Whether `object` is being written or belongs to something that is: a node
+// or list keeps the Python object of what holds it alive (pybind11's
+// keep-alive patients), up to its document.
+bool InWrite(PyObject* object) {
+  const auto& written = Written();
+  const auto& patients = py::detail::get_internals().patients;
+  std::vector<PyObject*> pending{object};
+  std::unordered_set<PyObject*> seen;
+  while (!pending.empty()) {
+    PyObject* at = pending.back();
+    pending.pop_back();
+    if (!seen.insert(at).second) continue;
+    if (written.contains(at)) return true;
+    if (const auto holders = patients.find(at); holders != patients.end())
+      pending.insert(pending.end(), holders->second.begin(), holders->second.end());
+  }
+  return false;
+}
+
+py::handle GuardedCall(py::detail::function_call& call) {
+  const GuardedFunction& guarded = Guarded().at(&call.func);
+  if (!Written().empty() && !call.args.empty() && InWrite(call.args[0].ptr())) {
+    // What exists already is only read.
+    const bool exists = !guarded.finder.empty() && !call.args[0].attr(guarded.finder.c_str())().is_none();
+    if (!exists) {
+      const std::string type = py::str(py::type::of(call.args[0]).attr("__name__"));
+      throw KelVrmlA::EKelVrmlError("Cannot change a " + type + " while it is being written");
+    }
+  }
+  return guarded.impl(call);
+}
+
+// The record pybind11 keeps for a function it made, or nullptr.
+py::detail::function_record* RecordOf(py::handle function) {
+  const py::handle cfunction = py::detail::get_function(function);
+  if (!cfunction || !PyCFunction_Check(cfunction.ptr())) return nullptr;
+  PyObject* self = PyCFunction_GET_SELF(cfunction.ptr());
+  if (self == nullptr || !PyCapsule_CheckExact(self)) return nullptr;
+  const auto capsule = py::reinterpret_borrow<py::capsule>(self);
+  if (!py::detail::is_function_record_capsule(capsule)) return nullptr;
+  return capsule.get_pointer<py::detail::function_record>();
+}
+
+void Guard(py::handle function, const std::string& finder = {}) {
+  for (py::detail::function_record* record = RecordOf(function); record != nullptr; record = record->next) {
+    if (record->impl == &GuardedCall) continue;
+    Guarded()[record] = GuardedFunction{record->impl, finder};
+    record->impl = &GuardedCall;
+  }
+}
+
+// find_<name> for get_<name> or the property <name>, where the class has it.
+std::string FinderOf(py::handle cls, std::string name) {
+  if (name.starts_with("get_")) name.erase(0, 4);
+  const std::string finder = "find_" + name;
+  return py::hasattr(cls, finder.c_str()) ? finder : std::string();
+}
+
+// Methods that only read: the rest may change what they are called on.
+bool OnlyReads(std::string_view name) {
+  static constexpr std::string_view kReads[] = {"text",     "fields_text", "children_text", "fields",
+                                                "to_numpy", "to_list",     "bounds",        "check",
+                                                "save",     "write",       "get_node",      "get_child"};
+  if (name.starts_with("find_")) return true;
+  if (name.starts_with("__")) return name != "__setitem__" && name != "__delitem__";
+  for (const std::string_view read : kReads)
+    if (name == read) return true;
+  return false;
+}
+
+// A property whose getter makes what it returns (Shape.appearance): the one
+// the class's get_<name>() calls, a function with the same member inside.
+bool GetterMakes(py::handle cls, const std::string& name, py::handle getter) {
+  if (!py::hasattr(cls, ("get_" + name).c_str())) return false;
+  const py::detail::function_record* maker = RecordOf(cls.attr(("get_" + name).c_str()));
+  const py::detail::function_record* read = RecordOf(getter);
+  if (maker == nullptr || read == nullptr) return true;  // unknown: guarded
+  return std::memcmp(maker->data, read->data, sizeof maker->data) == 0;
+}
+
+void GuardClass(py::handle cls) {
+  const py::dict attributes = cls.attr("__dict__");
+  for (const auto& [key, value] : attributes) {
+    const std::string name = py::str(key);
+    if (PyObject_TypeCheck(value.ptr(), &PyProperty_Type)) {
+      const py::object setter = value.attr("fset");
+      if (!setter.is_none()) Guard(setter);
+      const py::object getter = value.attr("fget");
+      if (!getter.is_none() && GetterMakes(cls, name, getter)) Guard(getter, FinderOf(cls, name));
+      continue;
+    }
+    const py::detail::function_record* record = RecordOf(value);
+    if (record != nullptr && record->is_method && !record->is_constructor && !OnlyReads(name))
+      Guard(value, name.starts_with("get_") ? FinderOf(cls, name) : std::string());
+  }
+}
+
+}  // namespace
+
+BeingWritten::BeingWritten(py::handle written) : written_(written.ptr()) { ++Written()[written_]; }
+
+BeingWritten::~BeingWritten() {
+  auto& written = Written();
+  if (--written[written_] == 0) written.erase(written_);
+}
+
+void GuardChanges(py::module_& module) {
+  const py::object roots = py::make_tuple(module.attr("Node"), module.attr("ValueList"), module.attr("Document"));
+  for (const auto& [name, value] : py::dict(module.attr("__dict__"))) {
+    if (PyType_Check(value.ptr()) && PyObject_IsSubclass(value.ptr(), roots.ptr()) == 1) GuardClass(value);
+  }
+}
+
+}  // namespace kelvrmla_python

@@ -12,4 +12,5 @@ PYBIND11_MODULE(_kelvrmla, module) {
   BindLists(module);
   BindNodes(module);
   BindDocument(module);
+  BindColors(module);
 }

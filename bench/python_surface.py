@@ -38,7 +38,7 @@ def child(args):
         return
     start = time.thread_time()
     doc = kelvrmla.Document()
-    doc.add_surface(heights, spacing=40.0 / (n - 1), colors=colors, kind=args.child)
+    doc.add_surface(heights, spacing=40.0 / (n - 1), colors=colors, kind=args.child, up="y")
     doc.save(args.out, precision=PRECISION)
     print(f"cpu_s={time.thread_time() - start:.4f}")
 

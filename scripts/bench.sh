@@ -73,6 +73,8 @@ done
 echo "== Python: colored surface from numpy arrays, module against the C++ API (CPU time, peak memory)"
 if [ -x "$bin/kelvrml_py_surface_peer" ]; then
   /usr/bin/python3 bench/python_surface.py "$bin/.." --runs 7
+  echo "== Python: five jobs as a user writes them, module against the C++ API (CPU time, peak memory)"
+  /usr/bin/python3 bench/python_jobs.py "$bin/.." --runs 7
 else
   echo "(the Python module is not built)"
 fi

@@ -5,6 +5,8 @@ from __future__ import annotations
 
 import numpy as np
 
+from . import _kelvrmla as k
+
 # viridis, plasma, inferno and magma as matplotlib has them (256 colors each,
 # by Stefan van der Walt and Nathaniel Smith, CC0), hex RGB.
 _TABLES = {
@@ -106,8 +108,8 @@ COLORMAPS: dict[str, list[tuple[int, int, int]]] = {name: _hex_colors(table) for
 COLORMAPS.update(_STOPS)
 COLORMAPS.update({name + "_r": colors[::-1] for name, colors in list(COLORMAPS.items())})
 
-# Values are mapped this many at a time, so that the temporaries stay small
-# whatever the number of values.
+# A callable map is given this many values at a time, so that the
+# temporaries stay small whatever the number of values.
 _CHUNK = 1 << 16
 
 
@@ -153,27 +155,6 @@ def _chunks(count: int):
         yield start, min(count, start + _CHUNK)
 
 
-def _value_range(flat, mask, vmin, vmax):
-    """vmin and vmax, each the smallest or largest finite value when not
-    given; (0, 1) without finite values."""
-    low = high = None
-    if vmin is None or vmax is None:
-        for start, end in _chunks(flat.size):
-            chunk = np.asarray(flat[start:end], dtype=np.float64)
-            keep = np.isfinite(chunk)
-            if mask is not None:
-                keep &= ~mask[start:end]
-            if keep.any():
-                kept = chunk[keep]
-                low = kept.min() if low is None else min(low, kept.min())
-                high = kept.max() if high is None else max(high, kept.max())
-    low = float(vmin) if vmin is not None else (float(low) if low is not None else 0.0)
-    high = float(vmax) if vmax is not None else (float(high) if high is not None else 1.0)
-    if not (np.isfinite(low) and np.isfinite(high)):
-        raise ValueError(f"colormap: vmin and vmax are finite numbers, not {low} and {high}")
-    return low, high
-
-
 def colormap(values, cmap="viridis", vmin=None, vmax=None) -> np.ndarray:
     """Colors for values: a new float64 array of shape values.shape + (3,).
 
@@ -185,36 +166,30 @@ def colormap(values, cmap="viridis", vmin=None, vmax=None) -> np.ndarray:
     matplotlib knows when it is installed ('jet', 'cividis_r', ...), a
     matplotlib colormap or any callable that takes values within 0..1 and
     returns RGB or RGBA colors, or colors of shape (K, 3) at evenly spaced
-    stops. The values are read in pieces, so that large inputs take little
-    memory beyond the colors returned.
+    stops. Large inputs take no memory beyond the colors returned (float64
+    values in C order are read in place).
     """
-    mask = None
-    if isinstance(values, np.ma.MaskedArray):
-        mask = np.ma.getmaskarray(values).reshape(-1)
-        values = np.ma.getdata(values)
+    values = np.ma.filled(values.astype(np.float64), np.nan) if isinstance(values, np.ma.MaskedArray) else values
     values = np.asarray(values)
     if values.dtype.kind not in "fiub":
         raise ValueError(f"colormap: values are numbers, not dtype {values.dtype}")
-    flat = values.reshape(-1)
+    flat = np.ascontiguousarray(values.reshape(-1), dtype=np.float64)  # float64 in C order is not copied
     stops, mapper = _resolve(cmap)
-    low, high = _value_range(flat, mask, vmin, vmax)
+    found = None if vmin is not None and vmax is not None else k._finite_range(flat)
+    low = float(vmin) if vmin is not None else (found[0] if found else 0.0)
+    high = float(vmax) if vmax is not None else (found[1] if found else 1.0)
+    if not (np.isfinite(low) and np.isfinite(high)):
+        raise ValueError(f"colormap: vmin and vmax are finite numbers, not {low} and {high}")
+    if mapper is None:
+        return k._map_colors(flat, stops, low, high).reshape(values.shape + (3,))
     span = high - low
     colors = np.empty((flat.size, 3))
     for start, end in _chunks(flat.size):
-        chunk = np.asarray(flat[start:end], dtype=np.float64)
+        chunk = flat[start:end]
         missing = np.isnan(chunk)
-        if mask is not None:
-            missing |= mask[start:end]
         fraction = np.zeros(chunk.shape) if span <= 0 else np.clip((chunk - low) / span, 0.0, 1.0)
         fraction[missing] = 0.0
         out = colors[start:end]
-        if mapper is not None:
-            out[:] = np.clip(np.asarray(mapper(fraction), dtype=np.float64)[..., :3], 0.0, 1.0)
-        else:
-            position = fraction * (len(stops) - 1)
-            below = np.minimum(position.astype(np.intp), len(stops) - 2)
-            weight = (position - below)[:, None]
-            np.multiply(stops[below], 1.0 - weight, out=out)
-            out += stops[below + 1] * weight
+        out[:] = np.clip(np.asarray(mapper(fraction), dtype=np.float64)[..., :3], 0.0, 1.0)
         out[missing] = np.nan
     return colors.reshape(values.shape + (3,))

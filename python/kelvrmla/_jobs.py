@@ -52,7 +52,9 @@ def _triples(value, what):
 def _missing_rows(array, mask=None, vectors=True):
     """Where a number is not finite or masked: each vector (the last axis)
     for vectors, else each number; None when nothing is missing."""
-    if array.dtype.kind == "f" and not np.isfinite(array).all():
+    # One pass tells whether anything is missing; only then are the numbers
+    # looked at one by one.
+    if array.dtype.kind == "f" and not k._extent(array)[2]:
         bad = ~np.isfinite(array)
         if vectors:
             bad = bad.any(axis=-1)
@@ -93,14 +95,17 @@ def _triple(value, what):
 
 class _Paint:
     """What colors= asks for: nothing, one color, or a color a vertex or a
-    face (NaN rows where values or colors are missing); and an alpha."""
+    face (NaN rows where values or colors are missing); and an alpha.
+    complete: no color is missing."""
 
-    def __init__(self, place=None, rgb=None, alpha=None):
-        self.place, self.rgb, self.alpha = place, rgb, alpha
+    def __init__(self, place=None, rgb=None, alpha=None, complete=False):
+        self.place, self.rgb, self.alpha, self.complete = place, rgb, alpha, complete
 
     def missing(self):
         """The rows of a color a place that are gaps, or None."""
-        return None if self.place in (None, "single") else _missing_rows(self.rgb)
+        if self.place in (None, "single") or self.complete:
+            return None
+        return _missing_rows(self.rgb)
 
 
 def _rgb(array, what):
@@ -109,8 +114,10 @@ def _rgb(array, what):
     if array.dtype == np.uint8:
         array = array / 255.0
     rgb = array[..., :3]
-    outside = ~((rgb >= 0) & (rgb <= 1)) & ~np.isnan(rgb)
-    if outside.any():
+    # One pass; only a range beyond 0..1 is looked at closer.
+    low, high, complete = k._extent(rgb) if rgb.size else (0.0, 0.0, True)
+    outside = None if low >= 0 and high <= 1 else ~((rgb >= 0) & (rgb <= 1)) & ~np.isnan(rgb)
+    if outside is not None and outside.any():
         at = tuple(int(i) for i in np.argwhere(outside)[0])
         raise ValueError(f"{what}: the component at {list(at)} is {rgb[at]!r}; colors are within 0..1 (or uint8)")
     alpha = None
@@ -122,7 +129,7 @@ def _rgb(array, what):
             raise ValueError(f"{what}: the alpha of the colors varies from {alphas.min():g} to {alphas.max():g}; "
                              "the formats written here give a shape one transparency, so give one alpha")
         alpha = float(alphas[0]) if alphas.size else None
-    return rgb, alpha
+    return rgb, alpha, complete
 
 
 def _colors(colors, shapes, cmap, vmin, vmax, prefer=None, what="colors"):
@@ -139,7 +146,7 @@ def _colors(colors, shapes, cmap, vmin, vmax, prefer=None, what="colors"):
     # unless it fits a place (values for 3 or 4 vertices).
     fits = any(array.shape == tuple(shape) for shape in shapes.values())
     if array.shape in ((3,), (4,)) and not (fits and isinstance(colors, np.ndarray)):
-        rgb, alpha = _rgb(array.astype(np.float64) if array.dtype != np.uint8 else array, what)
+        rgb, alpha, _ = _rgb(array.astype(np.float64) if array.dtype != np.uint8 else array, what)
         if np.isnan(rgb).any():
             raise ValueError(f"{what}: one color has no NaN, not {colors!r}")
         return _Paint("single", tuple(float(c) for c in rgb), alpha)
@@ -149,11 +156,12 @@ def _colors(colors, shapes, cmap, vmin, vmax, prefer=None, what="colors"):
         if array.shape in (shape + (3,), shape + (4,)):
             if mask is not None:
                 array = np.where(mask, np.nan, array)
-            rgb, alpha = _rgb(array, what)
-            return _Paint(place, rgb, alpha)
+            rgb, alpha, complete = _rgb(array, what)
+            return _Paint(place, rgb, alpha, complete)
         if array.shape == shape:
             values = np.ma.masked_array(array, mask) if mask is not None else array
-            return _Paint(place, colormap(values, cmap, vmin, vmax))
+            colors = colormap(values, cmap, vmin, vmax)
+            return _Paint(place, colors, complete=mask is None and k._extent(array)[2])
     wanted = "; ".join(f"{place}: {tuple(shapes[place])}" for place in shapes)
     raise ValueError(f"{what}: shape {array.shape} fits no place ({wanted}; add 3 for RGB or 4 for RGBA, "
                      "or (3,) for one color)")
@@ -175,9 +183,22 @@ def _paint(shape: k.Shape, paint: _Paint, lit=True):
         material.transparency = 1.0 - paint.alpha
 
 
+def _normal_node(geometry):
+    """The vector list of a new Normal node in the geometry's normal field."""
+    normal = k.Normal()
+    geometry.normal = normal
+    return normal.vector
+
+
+def _borrow(values, array):
+    """Hands an array whose every number is known finite (and every color
+    within 0..1) to a list, which then reads it without looking again."""
+    values._assign_checked(array)
+
+
 def _color_list(geometry, paint: _Paint, rgb=None):
     if paint.place in ("vertex", "face"):
-        geometry.color.color = paint.rgb if rgb is None else rgb
+        _borrow(geometry.color.color, paint.rgb if rgb is None else rgb)
         geometry.color_per_vertex = paint.place == "vertex"
 
 
@@ -373,13 +394,13 @@ def add_surface(parent, heights, *, x=None, y=None, spacing=None, origin=None, u
     geometry = shape.geometry
     geometry.kind = G.INDEXED_FACE_SET
     geometry.solid = solid
-    geometry.coord.point = points
+    _borrow(geometry.coord.point, points)
     geometry.coord_index = faces
     _color_list(geometry, paint, rgb)
     if color_index is not None:
         geometry.color_index = color_index
     if vertex_normals is not None:
-        geometry.normal = vertex_normals
+        _borrow(_normal_node(geometry), vertex_normals)
     if crease is not None:
         geometry.crease_angle = crease
     return shape
@@ -408,10 +429,10 @@ def _elevation_grid(parent, frame, heights, place, steps, paint, normals, solid,
     geometry.solid = solid
     geometry.x_dimension, geometry.z_dimension = heights.shape[1], rows
     geometry.x_spacing, geometry.z_spacing = steps
-    geometry.heights = heights
+    _borrow(geometry.heights, heights)
     _color_list(geometry, paint, rgb)
     if normals is not None:
-        geometry.normal = normals.reshape(-1, 3)
+        _borrow(_normal_node(geometry), normals.reshape(-1, 3))
     if crease is not None:
         geometry.crease_angle = crease
     return shape
@@ -445,7 +466,7 @@ def _face_list(faces, count):
         raise ValueError(f"faces: shape (faces, vertices a face) or a 1-D list apart by -1, not {array.shape}")
     source = array if flat is None else flat
     if source.size:
-        low, high = int(source.min()), int(source.max())
+        low, high = (int(v) for v in k._extent(source)[:2])
         if high >= count or low < (0 if flat is None else -1):
             bad = high if high >= count else low
             raise ValueError(f"faces: index {bad} is not one of the {count} vertices")
@@ -520,11 +541,11 @@ def add_mesh(parent, vertices, faces, *, up="z", colors=None, color_per=None, cm
     geometry = shape.geometry
     geometry.kind = G.INDEXED_FACE_SET
     geometry.solid = solid
-    geometry.coord.point = vertices
+    _borrow(geometry.coord.point, vertices)
     geometry.coord_index = flat
     _color_list(geometry, paint, rgb)
     if normals is not None:
-        geometry.normal = normals
+        _borrow(_normal_node(geometry), normals)
         geometry.normal_per_vertex = normal_place == "vertex"
     if crease is not None:
         geometry.crease_angle = crease
@@ -550,9 +571,9 @@ def add_points(parent, points, *, up="z", colors=None, cmap="viridis", vmin=None
     _paint(shape, paint, lit=False)
     geometry = shape.geometry
     geometry.kind = G.POINT_SET
-    geometry.coord.point = points
+    _borrow(geometry.coord.point, points)
     if paint.place == "vertex":
-        geometry.color.color = rgb
+        _borrow(geometry.color.color, rgb)
     return shape
 
 
@@ -566,51 +587,56 @@ def _pieces(bad):
     return [(s, e) for s, e in zip(starts, ends) if e - s >= 2]
 
 
-def _lines(parent, frame, arrays, masks, closed, paint):
-    """One IndexedLineSet of the lines; points with gaps split their line."""
-    per_point = paint.rgb if paint.place == "vertex" else None
-    offsets = np.cumsum([0] + [len(a) for a in arrays])
-    bads = [_any(_missing_rows(array, mask),
-                 None if per_point is None else _missing_rows(per_point[start:start + len(array)]))
-            for array, mask, start in zip(arrays, masks, offsets)]
-    if all(bad is None for bad in bads):
-        points = arrays[0] if len(arrays) == 1 else np.concatenate(arrays)
-        starts = np.cumsum([0] + [len(a) for a in arrays])
-        index = np.concatenate([np.append(np.arange(s, s + len(a)), [s, -1] if closed else [-1])
-                                for s, a in zip(starts, arrays)]).astype(np.int32)
-        rgb, color_index, gaps = paint.rgb, None, False
+def _lines(parent, frame, points, lengths, mask, closed, paint):
+    """One IndexedLineSet of lines whose points follow each other in `points`,
+    `lengths` of them a line; a missing point splits its line."""
+    count = len(lengths)
+    bad = _any(_missing_rows(points, mask), paint.missing() if paint.place == "vertex" else None)
+    rgb, color_index = paint.rgb, None
+    if bad is None:
+        if closed:  # one line, back to its first point
+            index = np.append(np.arange(lengths[0], dtype=np.int32), np.array([0, -1], dtype=np.int32))
+        elif min(lengths) == max(lengths):  # lines of one length: a row each
+            rows = np.empty((count, lengths[0] + 1), dtype=np.int32)
+            np.add(np.arange(count, dtype=np.int32)[:, None] * np.int32(lengths[0]),
+                   np.arange(lengths[0], dtype=np.int32), out=rows[:, :-1])
+            rows[:, -1] = -1
+            index = rows.reshape(-1)
+        else:  # each point's number, then -1 after each line
+            lengths = np.asarray(lengths, dtype=np.int64)
+            index = (np.arange(len(points) + count, dtype=np.int32)
+                     - np.repeat(np.arange(count, dtype=np.int32), lengths + 1))
+            index[np.cumsum(lengths + 1) - 1] = -1
     else:
-        kept_points, index, colors_kept, color_index = [], [], [], []
+        offsets = np.concatenate([[0], np.cumsum(lengths)])
+        index, kept, color_index = [], [], []
         at = 0
-        for line, (array, bad) in enumerate(zip(arrays, bads)):
-            bad = np.zeros(len(array), dtype=bool) if bad is None else bad
-            pieces = _pieces(bad)
-            whole = closed and not bad.any()
-            for s, e in pieces:
+        for line in range(count):
+            start, end = offsets[line], offsets[line + 1]
+            line_bad = bad[start:end]
+            for s, e in _pieces(line_bad):
                 index.extend(range(at, at + e - s))
-                if whole:
+                if closed and not line_bad.any():
                     index.append(at)
                 index.append(-1)
-                kept_points.append(array[s:e])
-                if per_point is not None:
-                    colors_kept.append(per_point[offsets[line] + s:offsets[line] + e])
+                kept.append(np.arange(start + s, start + e))
                 color_index.append(line)
                 at += e - s
-        if not kept_points:
+        if not kept:
             raise ValueError("points: no two neighbouring points without a gap; nothing to draw")
-        points = np.concatenate(kept_points)
-        index = np.asarray(index, dtype=np.int32)
-        rgb = np.concatenate(colors_kept) if per_point is not None else paint.rgb
+        kept = np.concatenate(kept)
+        points, index = points[kept], np.asarray(index, dtype=np.int32)
+        if paint.place == "vertex":
+            rgb = rgb[kept]
         color_index = np.asarray(color_index, dtype=np.int32) if paint.place == "face" else None
-        gaps = True
     shape = holder(parent, frame).add_shape()
     _paint(shape, paint, lit=False)
     geometry = shape.geometry
     geometry.kind = G.INDEXED_LINE_SET
-    geometry.coord.point = points
+    _borrow(geometry.coord.point, points)
     geometry.coord_index = index
     _color_list(geometry, paint, rgb)
-    if gaps and color_index is not None:  # pieces of a line share its color
+    if color_index is not None:  # pieces of a line share its color
         geometry.color_index = color_index
     return shape
 
@@ -627,22 +653,33 @@ def add_polyline(parent, points, *, closed=False, up="z", colors=None, cmap="vir
     if len(array) < 2:
         raise ValueError(f"points: at least 2 points of shape (N, 3), not shape {array.shape}")
     paint = _colors(colors, {"vertex": (len(array),), "face": (1,)}, cmap, vmin, vmax)
-    return _lines(parent, frame, [array], [mask], _flag(closed, "closed"), paint)
+    return _lines(parent, frame, array, [len(array)], mask, _flag(closed, "closed"), paint)
 
 
 def add_polylines(parent, lines, *, up="z", colors=None, cmap="viridis", vmin=None, vmax=None) -> k.Shape:
-    """Several lines in one shape, each an array of shape (N_i, 3); returns the
-    Shape. colors: one color; a color (or value) a line, (K, 3) or (K,); or a
-    color (or value) a point of all lines together. Points with NaN or masked
-    coordinates break their line there."""
+    """Several lines in one shape: an iterable of arrays of shape (N_i, 3),
+    or one array of shape (K, N, 3), K lines of N points (read in place when
+    float64 in C order); returns the Shape. colors: one color; a color (or
+    value) a line, (K, 3) or (K,); or a color (or value) a point of all lines
+    together. Points with NaN or masked coordinates break their line there."""
     frame = up_frame(up)
-    taken = [_triples(line, "lines") for line in lines]
-    if not taken or any(len(array) < 2 for array, _ in taken):
-        raise ValueError("lines: one or more arrays of at least 2 points, shape (N, 3)")
-    arrays = [array.astype(np.float64, copy=False) for array, _ in taken]
-    total = sum(len(a) for a in arrays)
-    paint = _colors(colors, {"vertex": (total,), "face": (len(arrays),)}, cmap, vmin, vmax)
-    return _lines(parent, frame, arrays, [mask for _, mask in taken], False, paint)
+    if isinstance(lines, np.ndarray) and lines.ndim == 3:
+        array, mask = _reals(lines, "lines", "an array of shape (K, N, 3)")
+        if array.shape[2] != 3 or array.shape[0] < 1 or array.shape[1] < 2:
+            raise ValueError(f"lines: K lines of at least 2 points, shape (K, N, 3), not {array.shape}")
+        points = array.reshape(-1, 3)
+        lengths = [array.shape[1]] * array.shape[0]
+        mask = None if mask is None else mask.reshape(-1, 3).any(axis=1)
+    else:
+        taken = [_triples(line, "lines") for line in lines]
+        if not taken or any(len(a) < 2 for a, _ in taken):
+            raise ValueError("lines: one or more arrays of at least 2 points, shape (N, 3)")
+        points = np.concatenate([a.astype(np.float64, copy=False) for a, _ in taken])
+        lengths = [len(a) for a, _ in taken]
+        masks = [m if m is not None else np.zeros(len(a), dtype=bool) for a, m in taken]
+        mask = np.concatenate(masks) if any(m is not None for _, m in taken) else None
+    paint = _colors(colors, {"vertex": (len(points),), "face": (len(lengths),)}, cmap, vmin, vmax)
+    return _lines(parent, frame, points, lengths, mask, False, paint)
 
 
 # --- Labels -----------------------------------------------------------------------------------

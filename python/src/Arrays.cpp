@@ -113,7 +113,7 @@ py::array Contiguous(const py::array& array) {
 
 }  // namespace
 
-ArrayView<double> TakeReals(py::handle object, std::string_view what, Items items) {
+ArrayView<double> TakeReals(py::handle object, std::string_view what, Items items, bool checked) {
   py::array array = AsArray(object, what);
   CheckKind(array, what, "fiu", "real numbers");
   if (items == Items::Reals) {
@@ -126,7 +126,7 @@ ArrayView<double> TakeReals(py::handle object, std::string_view what, Items item
     array = py::array(Numpy().attr("divide")(array, 255.0));
   array = Contiguous<double>(array);
   const std::span<const double> numbers(static_cast<const double*>(array.data()), static_cast<std::size_t>(array.size()));
-  CheckNumbers(array, numbers, what, items);
+  if (!checked) CheckNumbers(array, numbers, what, items);
   return {std::move(array), numbers};
 }
 

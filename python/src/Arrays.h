@@ -28,8 +28,10 @@ struct ArrayView {
 // 0..255. Refused with ValueError, naming `what`: other dtypes, a wrong
 // shape, numbers that are not finite and, for colors, components outside
 // 0..1.
+// `checked`: the caller has found every number finite (and every color
+// component within 0..1) already.
 enum class Items { Reals, Triples, Colors };
-ArrayView<double> TakeReals(py::handle object, std::string_view what, Items items);
+ArrayView<double> TakeReals(py::handle object, std::string_view what, Items items, bool checked = false);
 
 // Integers of any integer dtype that fit in 32 bits; int32 in C order is not
 // copied.

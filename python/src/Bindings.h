@@ -22,6 +22,8 @@ void BindSettings(py::module_& module);
 void BindLists(py::module_& module);
 void BindNodes(py::module_& module);
 void BindDocument(py::module_& module);
+// The loops of colormap().
+void BindColors(py::module_& module);
 
 // The precision keyword: None gives the fewest digits that read back as the
 // same float (the library's kFloat32Exact), else 1 to 17 significant digits.

@@ -44,6 +44,20 @@ void Assign(List& list, py::handle values, std::string_view what) {
   list.Borrow(view.numbers, Keeper(std::move(view.array)));
 }
 
+// For the jobs, which have looked at every number already.
+template <class List>
+void AssignChecked(List& list, py::handle values) {
+  if constexpr (std::is_same_v<List, TKelVRMLMFInt32>) {
+    Assign(list, values, "values");
+  } else {
+    const Items items = std::is_same_v<List, TKelVRMLMFFloat>   ? Items::Reals
+                        : std::is_same_v<List, TKelVRMLMFColor> ? Items::Colors
+                                                                : Items::Triples;
+    auto view = TakeReals(values, "values", items, true);
+    list.Borrow(view.numbers, Keeper(std::move(view.array)));
+  }
+}
+
 }  // namespace
 
 void AssignArray(TKelVRMLMFInt32& list, py::handle values, std::string_view what) { Assign(list, values, what); }
@@ -189,6 +203,9 @@ void BindArrayAccess(py::class_<List, TKelVRMLMFType1, std::shared_ptr<List>>& l
       .def(
           "assign", [what](List& self, py::object values) { AssignArray(self, values, what); }, "values"_a,
           kAssignDoc)
+      .def(
+          "_assign_checked", [](List& self, py::object values) { AssignChecked(self, values); }, "values"_a,
+          "assign() of numbers the caller has found finite (and colors within 0..1).")
       .def(
           "to_numpy", [](const List& self) { return NewArray(self); },
           "A new numpy array of the items, whether or not the list reads an array in place.")

@@ -13,6 +13,7 @@ PYBIND11_MODULE(_kelvrmla, module) {
   BindLists(module);
   BindNodes(module);
   BindDocument(module);
+  BindColors(module);
   // Last: it looks at every class and function made above.
   GuardChanges(module);
 }

@@ -24,6 +24,8 @@ def test_every_node_class_takes_its_fields_as_keywords():
     sign = kelvrmla.Billboard(axis_of_rotation=(0, 0, 0), def_name="sign", children=[kelvrmla.Text(string="hi")])
     assert sign.text() == 'DEF sign Billboard{children[Text{ string ["hi"]}] axisOfRotation 0 0 0}'
     assert kelvrmla.Node("WorldInfo", def_name="info").text() == "DEF info WorldInfo{}"
+    faces = Geometry(kind="indexed_face_set", normal=np.eye(3), normal_per_vertex=False)
+    assert faces.text() == "IndexedFaceSet{ normal Normal{ vector [1 0 0,0 1 0,0 0 1]} normalPerVertex FALSE}"
     assert Document(precision=3) is not None
 
 
@@ -153,8 +155,7 @@ def test_numpy_views_the_array_a_list_borrows():
     points.add(1, 2, 3)  # now its own numbers: numpy gets a copy
     assert not np.shares_memory(np.asarray(points), np.asarray(points))
     assert np.asarray(points, dtype=np.float32).dtype == np.float32
-    assert not np.shares_memory(np.asarray(geometry.heights, copy=True) if np.__version__ >= "2" else
-                                np.array(geometry.heights), heights)
+    assert not np.shares_memory(np.array(geometry.heights), heights)  # asked for a copy, numpy gets one
 
 
 # --- Documents -------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need;
-# with --package-checks also what `make check-package` needs besides.
+# with --package-checks also what `make check-package` needs besides, with
+# --bench the peers the benchmarks measure against (tinygltf, VTK).
 # As root it installs what is missing; otherwise it prints the apt-get line.
 # Then the Khronos glTF validator, pinned in tests/gltf/validator, with npm.
 set -eu
@@ -18,6 +19,9 @@ packages=(
 )
 if [ "${1:-}" = --package-checks ]; then
   packages+=(lintian)
+fi
+if [ "${1:-}" = --bench ]; then
+  packages+=(libtinygltf-dev python3-vtk9)
 fi
 
 missing=()

@@ -115,6 +115,7 @@ Pixels DecodeGif(std::string_view file) {
   Pixels pixels;
   pixels.width = in.Word();
   pixels.height = in.Word();
+  if (pixels.width == 0 || pixels.height == 0) throw EKelVrmlError("the GIF image is empty");
   const std::uint8_t flags = in.Byte();
   const std::uint8_t background = in.Byte();
   in.Byte();  // aspect

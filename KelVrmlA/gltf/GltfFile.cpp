@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KelVrmlA/VrmlErrors.h"
 #include "gltf/ByteOut.h"
 #include "gltf/JsonText.h"
 
@@ -283,13 +284,37 @@ void Chunk(ByteOut& out, std::size_t length, std::uint32_t type) {
 
 }  // namespace
 
+namespace {
+
+struct GlbFrame {
+  std::string json;  // padded
+  std::size_t binLength;
+  std::size_t total;
+};
+
+GlbFrame FrameOf(const Document& document, const Layout& layout) {
+  GlbFrame frame;
+  frame.json = JsonUpToBuffer(document, layout);
+  frame.json += JsonEnd(layout);
+  frame.json.append(Padded(frame.json.size()) - frame.json.size(), ' ');
+  frame.binLength = Padded(layout.byteLength);
+  frame.total = 12 + 8 + frame.json.size() + (frame.binLength > 0 ? 8 + frame.binLength : 0);
+  if (frame.total > 0xFFFFFFFFu)
+    throw EKelVrmlError("Cannot write the scene as glTF binary: " + std::to_string(frame.total) +
+                        " bytes, more than the 4 GiB a GLB can hold; write it as .gltf");
+  return frame;
+}
+
+}  // namespace
+
+void CheckGlbSize(const Document& document) { FrameOf(document, Layout(document)); }
+
 void WriteGlb(const Document& document, TVrmlSink& sink) {
   const Layout layout(document);
-  std::string json = JsonUpToBuffer(document, layout);
-  json += JsonEnd(layout);
-  json.append(Padded(json.size()) - json.size(), ' ');
-  const std::size_t binLength = Padded(layout.byteLength);
-  const std::size_t total = 12 + 8 + json.size() + (binLength > 0 ? 8 + binLength : 0);
+  const GlbFrame frame = FrameOf(document, layout);
+  const std::string& json = frame.json;
+  const std::size_t binLength = frame.binLength;
+  const std::size_t total = frame.total;
 
   ByteOut out(sink);
   out.U32(0x46546C67);  // "glTF"

@@ -9,6 +9,9 @@
 
 namespace KelVrmlA::gltf {
 
+// Throws EKelVrmlError where the GLB would pass the 4 GiB its lengths can
+// state.
+void CheckGlbSize(const Document& document);
 void WriteGlb(const Document& document, TVrmlSink& sink);
 void WriteGltfJson(const Document& document, TVrmlSink& sink);
 

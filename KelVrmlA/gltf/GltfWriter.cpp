@@ -17,7 +17,10 @@ class GltfDocumentWriter final : public DocumentWriter {
 
   // Everything is read here, before the first byte, so that a refused
   // document leaves nothing behind; Write then uses what was gathered.
-  void Check(RootNodes roots) const override { Gather(roots); }
+  void Check(RootNodes roots) const override {
+    const gltf::Document& document = Gather(roots);
+    if (binary_) gltf::CheckGlbSize(document);
+  }
 
   void Write(RootNodes roots, TVrmlSink& sink) const override {
     const gltf::Document& document = Gather(roots);

@@ -46,13 +46,15 @@ int MaterialTable::MaterialFor(const Look& look, MaterialUse use) {
   document_.UsesUnlit = document_.UsesUnlit || material.Unlit;
 
   // The same look reached by another way is one material.
-  int index = -1;
-  for (std::size_t i = 0; i < document_.Materials.size() && index < 0; ++i)
-    if (document_.Materials[i] == material) index = static_cast<int>(i);
-  if (index < 0) {
-    document_.Materials.push_back(material);
-    index = static_cast<int>(document_.Materials.size()) - 1;
-  }
+  std::string held = material.Name;
+  for (const double value : material.BaseColor) held.append(reinterpret_cast<const char*>(&value), sizeof value);
+  for (const double value : material.Emissive) held.append(reinterpret_cast<const char*>(&value), sizeof value);
+  held.append(reinterpret_cast<const char*>(&material.Roughness), sizeof material.Roughness);
+  held += {static_cast<char>(material.Unlit), static_cast<char>(material.DoubleSided), static_cast<char>(material.Blend)};
+  held.append(reinterpret_cast<const char*>(&material.Texture), sizeof material.Texture);
+  const auto [found, added] = distinct_.try_emplace(held, static_cast<int>(document_.Materials.size()));
+  if (added) document_.Materials.push_back(material);
+  const int index = found->second;
   materials_.emplace(key, index);
   return index;
 }

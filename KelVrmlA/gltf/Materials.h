@@ -45,6 +45,8 @@ class MaterialTable {
   std::map<std::tuple<const TVrmlAppearance*, const TVrmlMaterial*, const TKelVRMLTexture*, MaterialUse>, int>
       materials_;
   std::map<const TKelVRMLTexture*, int> textures_;
+  // Materials by what they hold, so that equal looks share one.
+  std::map<std::string, int> distinct_;
   std::map<std::string, int> images_;
 };
 

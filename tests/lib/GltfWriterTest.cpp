@@ -529,6 +529,18 @@ TEST(GltfStructure, UseSharesMeshesAndCopiesGroups) {
   EXPECT_EQ(glb.json["nodes"].Size(), 3u * 3 + 2);
 }
 
+// Nested groups of any depth become nested nodes without recursion.
+TEST(GltfStructure, DeeplyNestedGroupsAreWritten) {
+  constexpr int kDepth = 200000;
+  TKelVRMLFile file;
+  TVrmlGroup* group = file.AddGroup();
+  for (int i = 1; i < kDepth; ++i) group = group->AddGroup();
+  group->AddShape()->GetGeometry();
+  const File glb = WriteGlb(file);
+  EXPECT_EQ(glb.json["nodes"].Size(), static_cast<std::size_t>(kDepth) + 1);
+  EXPECT_EQ(glb.json["nodes"][kDepth]["mesh"].Int(), 0);
+}
+
 // Viewpoints are cameras where they stand and look; the first background
 // and anchors' links are extras.
 TEST(GltfStructure, ViewpointsBackgroundAndAnchorsAreKept) {

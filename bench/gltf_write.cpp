@@ -1,6 +1,8 @@
 // The colored N x N surface from the caller's arrays to a .glb, against its
 // peers writing the same mesh:
-//   kelvrml_gltf_write ifs|grid N OUT|none kelvrmla|write|tinygltf
+//   kelvrml_gltf_write ifs|grid|faces N OUT|none kelvrmla|write|tinygltf
+// faces is the face set with a color a triangle (colorPerVertex FALSE),
+// whose vertices must be split; tinygltf is not given that one.
 // kelvrmla: the library's lists borrow the arrays and SaveToFile writes
 //   OUT (.glb, or .gltf); none builds the model alone (for the peak memory).
 // write: the same .glb bytes, made before the clock starts, through
@@ -136,16 +138,27 @@ void SaveWithTinygltf(const bench::SurfaceArrays& arrays, bool faceSet, const ch
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 || (std::strcmp(argv[1], "ifs") != 0 && std::strcmp(argv[1], "grid") != 0)) {
-    std::fprintf(stderr, "usage: %s ifs|grid N OUT|none kelvrmla|write|tinygltf\n", argv[0]);
+  const std::string kind = argc == 5 ? argv[1] : "";
+  if (kind != "ifs" && kind != "grid" && kind != "faces") {
+    std::fprintf(stderr, "usage: %s ifs|grid|faces N OUT|none kelvrmla|write|tinygltf\n", argv[0]);
     return 2;
   }
-  const bool faceSet = std::strcmp(argv[1], "ifs") == 0;
+  const bool faceSet = kind != "grid";
   const std::string writer = argv[4];
   const char* out = argv[3];
-  const bench::SurfaceArrays arrays = bench::MakeSurfaceArrays(faceSet, std::atoi(argv[2]));
+  bench::SurfaceArrays arrays = bench::MakeSurfaceArrays(faceSet, std::atoi(argv[2]));
+  if (kind == "faces") {
+    // A color a triangle, from the color of its first corner's point.
+    std::vector<double> faceColors;
+    faceColors.reserve(arrays.faces.size() * 3 / 4);
+    for (std::size_t i = 0; i < arrays.faces.size(); i += 4)
+      faceColors.insert(faceColors.end(), arrays.colors.begin() + 3 * arrays.faces[i],
+                        arrays.colors.begin() + 3 * arrays.faces[i] + 3);
+    arrays.colors = std::move(faceColors);
+  }
   TKelVRMLFile file;
   bench::BuildBorrowedSurface(file, faceSet, arrays);
+  if (kind == "faces") static_cast<TVrmlShape*>(file.GetNode(0))->GetGeometry()->ColorPerVertex = false;
   // OUT's name chooses .glb or .gltf; any other name gets a GLB.
   TVrmlWriteOptions options = TVrmlWriteOptions::ForFileName(out);
   if (!VrmlFormatOf(options.Encoding).Binary) options.Encoding = TVrmlEncoding::GltfBinary;
@@ -158,7 +171,7 @@ int main(int argc, char** argv) {
   } else if (writer == "write") {
     WriteBytes(bytes, out);
 #if KELVRML_BENCH_TINYGLTF
-  } else if (writer == "tinygltf") {
+  } else if (writer == "tinygltf" && kind != "faces") {
     SaveWithTinygltf(arrays, faceSet, out);
 #endif
   } else {

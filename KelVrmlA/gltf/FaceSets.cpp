@@ -30,6 +30,7 @@ struct BoxTexture {
   int sAxis = 0, tAxis = 1;
   double sMin = 0, tMin = 0, size = 1;
 
+  BoxTexture() = default;
   explicit BoxTexture(const Triples& points) {
     if (points.Count() == 0) return;
     Vec3 lo = points.At(0), hi = lo;
@@ -78,7 +79,7 @@ class StreamedFaceSet final : public PrimitiveSource {
         colors_(colors),
         index_(ValuesOf(geometry.FindCoordIndex())),
         ccw_(geometry.Ccw),
-        texture_(points) {
+        texture_(texCoords ? BoxTexture(points) : BoxTexture()) {
     VertexCount = points.Count();
     HasColors = colors != nullptr;
     HasTexCoords = texCoords;
@@ -128,41 +129,47 @@ class StreamedFaceSet final : public PrimitiveSource {
   BoxTexture texture_;
 };
 
-// Vertices told apart by point, color and normal: each distinct one made once.
+// Vertices told apart by point, color and normal: each distinct one made
+// once. A point's vertices are chained through a number a vertex, and told
+// apart by the values the mesh already holds, so splitting costs 4 bytes a
+// point and 4 a vertex beside the mesh itself.
 class VertexWelder {
  public:
-  explicit VertexWelder(ExplicitMesh& mesh) : mesh_(mesh) {}
+  VertexWelder(ExplicitMesh& mesh, std::size_t pointCount, std::size_t mostVertices = 0)
+      : mesh_(mesh), first_(pointCount, kNone) {
+    next_.reserve(mostVertices);
+  }
 
-  std::uint32_t Vertex(std::uint32_t point, std::int64_t color, const Vec3* normal, const Vec3& position,
+  std::uint32_t Vertex(std::uint32_t point, const Vec3* normal, const Vec3& position,
                        const std::array<double, 3>* rgb, const std::pair<double, double>* st) {
-    Key key{point, color, {}};
-    if (normal != nullptr)
-      key.normal = {static_cast<float>(normal->x), static_cast<float>(normal->y), static_cast<float>(normal->z)};
-    const auto [found, added] = vertices_.try_emplace(key, 0u);
-    if (!added) return found->second;
-    found->second = mesh_.AddVertex(position);
-    if (normal != nullptr) mesh_.AddNormal(*normal);
-    if (rgb != nullptr) mesh_.AddColor(*rgb);
+    const std::array<float, 3> n = normal != nullptr ? Floats({normal->x, normal->y, normal->z}) : std::array<float, 3>{};
+    const std::array<float, 3> c =
+        rgb != nullptr ? Floats({LinearFromSrgb((*rgb)[0]), LinearFromSrgb((*rgb)[1]), LinearFromSrgb((*rgb)[2])})
+                       : std::array<float, 3>{};
+    for (std::uint32_t v = first_[point]; v != kNone; v = next_[v])
+      if ((normal == nullptr || Same(mesh_.Normals, v, n)) && (rgb == nullptr || Same(mesh_.Colors, v, c))) return v;
+    const std::uint32_t vertex = mesh_.AddVertex(position);
+    if (normal != nullptr) mesh_.Normals.insert(mesh_.Normals.end(), n.begin(), n.end());
+    if (rgb != nullptr) mesh_.Colors.insert(mesh_.Colors.end(), c.begin(), c.end());
     if (st != nullptr) mesh_.AddTexCoord(st->first, st->second);
-    return found->second;
+    next_.push_back(first_[point]);
+    first_[point] = vertex;
+    return vertex;
   }
 
  private:
-  struct Key {
-    std::uint32_t point;
-    std::int64_t color;
-    std::array<float, 3> normal;
-    bool operator==(const Key&) const = default;
-  };
-  struct Hash {
-    std::size_t operator()(const Key& k) const {
-      std::size_t h = k.point * 0x9E3779B97F4A7C15ull ^ static_cast<std::size_t>(k.color) * 0xC2B2AE3D27D4EB4Full;
-      for (float f : k.normal) h = (h ^ std::bit_cast<std::uint32_t>(f)) * 0x100000001B3ull;
-      return h;
-    }
-  };
+  static constexpr std::uint32_t kNone = ~0u;
+  static std::array<float, 3> Floats(std::array<double, 3> v) {
+    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+  }
+  static bool Same(const std::vector<float>& values, std::uint32_t vertex, const std::array<float, 3>& v) {
+    const float* at = &values[3 * std::size_t{vertex}];
+    return at[0] == v[0] && at[1] == v[1] && at[2] == v[2];
+  }
+
   ExplicitMesh& mesh_;
-  std::unordered_map<Key, std::uint32_t, Hash> vertices_;
+  std::vector<std::uint32_t> first_;
+  std::vector<std::uint32_t> next_;
 };
 
 // A polygon's corners: where in coordIndex each stands.
@@ -229,52 +236,68 @@ std::unique_ptr<PrimitiveSource> SplitFaceSet(const TKelVRMLGeometry& geometry, 
   const std::span<const std::int32_t> index = ValuesOf(geometry.FindCoordIndex());
   const std::span<const std::int32_t> colorIndex = ValuesOf(geometry.ColorIndex.get());
   const bool perVertex = geometry.ColorPerVertex;
-  std::vector<Face> faces;
-  std::size_t number = 0;
-  ForEachFace(index, [&](std::size_t begin, std::size_t end) {
-    if (end - begin >= 3) faces.push_back(Face{begin, end, number, {}});
-    ++number;
-  });
   // The color of a corner, by its place in coordIndex and its face.
-  const auto colorOf = [&](std::size_t corner, const Face& face) -> std::int64_t {
+  const auto colorOf = [&](std::size_t corner, std::size_t face) -> std::int64_t {
     if (colors == nullptr) return -1;
     std::int64_t color = 0;
     if (perVertex) color = colorIndex.empty() ? index[corner] : corner < colorIndex.size() ? colorIndex[corner] : -1;
-    else color = colorIndex.empty() ? static_cast<std::int64_t>(face.number)
-                 : face.number < colorIndex.size() ? colorIndex[face.number]
-                                                   : -1;
+    else color = colorIndex.empty() ? static_cast<std::int64_t>(face) : face < colorIndex.size() ? colorIndex[face] : -1;
     if (color < 0 || static_cast<std::size_t>(color) >= colors->Count())
-      Refuse(geometry, (perVertex ? "corner " + std::to_string(corner) + " of coordIndex"
-                                  : "face " + std::to_string(face.number)) +
+      Refuse(geometry, (perVertex ? "corner " + std::to_string(corner) + " of coordIndex" : "face " + std::to_string(face)) +
                            " has no color (the Color node holds " + std::to_string(colors->Count()) + ")");
     return color;
   };
+  // Creases need every face's normal first; flat faces are made in one pass.
   const bool smooth = geometry.CreaseAngle > 0;
-  for (Face& face : faces) face.normal = FaceNormal(points, index, face, geometry.Ccw);
+  std::vector<Face> faces;
   std::unique_ptr<CreaseNormals> normals;
-  if (smooth) normals = std::make_unique<CreaseNormals>(faces, index, points.Count(), geometry.CreaseAngle);
-  const BoxTexture texture(points);
+  std::size_t cornerCount = 0, triangleCount = 0;
+  {
+    std::size_t number = 0;
+    ForEachFace(index, [&](std::size_t begin, std::size_t end) {
+      if (end - begin >= 3) {
+        cornerCount += end - begin;
+        triangleCount += end - begin - 2;
+        if (smooth) faces.push_back(Face{begin, end, number, {}});
+      }
+      ++number;
+    });
+  }
+  if (smooth) {
+    for (Face& face : faces) face.normal = FaceNormal(points, index, face, geometry.Ccw);
+    normals = std::make_unique<CreaseNormals>(faces, index, points.Count(), geometry.CreaseAngle);
+  }
+  const BoxTexture texture = texCoords ? BoxTexture(points) : BoxTexture();
 
+  // Room for the most vertices there can be: pages never written stay free.
   auto mesh = std::make_unique<ExplicitMesh>();
-  VertexWelder welder(*mesh);
+  mesh->Positions.reserve(3 * cornerCount);
+  if (colors != nullptr) mesh->Colors.reserve(3 * cornerCount);
+  if (smooth) mesh->Normals.reserve(3 * cornerCount);
+  if (texCoords) mesh->TexCoords.reserve(2 * cornerCount);
+  mesh->Indices.reserve(3 * triangleCount);
+  VertexWelder welder(*mesh, points.Count(), cornerCount);
   std::vector<std::uint32_t> corners;
   std::vector<Vec3> positions;
   std::vector<Triangle> triangles;
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    const Face& face = faces[f];
+  std::size_t number = 0, smoothFace = 0;
+  ForEachFace(index, [&](std::size_t begin, std::size_t end) {
+    const std::size_t face = number++;
+    if (end - begin < 3) return;
+    const std::size_t f = smoothFace++;
     corners.clear();
     positions.clear();
-    for (std::size_t c = face.begin; c < face.end; ++c) {
+    for (std::size_t c = begin; c < end; ++c) {
       const auto point = static_cast<std::uint32_t>(index[c]);
       const Vec3 position = points.At(point);
       const std::int64_t color = colorOf(c, face);
       const std::array<double, 3> rgb = color >= 0 ? colors->ColorAt(static_cast<std::size_t>(color))
                                                    : std::array<double, 3>{};
       const Vec3 normal = smooth ? normals->At(f, point) : Vec3{};
-      const auto st = texture.At(position);
-      corners.push_back(welder.Vertex(point, color, smooth ? &normal : nullptr, position,
-                                      color >= 0 ? &rgb : nullptr, texCoords ? &st : nullptr));
-      positions.push_back(position);
+      const auto st = texCoords ? texture.At(position) : std::pair<double, double>{};
+      corners.push_back(welder.Vertex(point, smooth ? &normal : nullptr, position, color >= 0 ? &rgb : nullptr,
+                                      texCoords ? &st : nullptr));
+      if (!geometry.Convex) positions.push_back(position);
     }
     if (!geometry.Ccw) {
       std::reverse(corners.begin(), corners.end());
@@ -282,12 +305,12 @@ std::unique_ptr<PrimitiveSource> SplitFaceSet(const TKelVRMLGeometry& geometry, 
     }
     if (geometry.Convex) {
       for (std::size_t i = 1; i + 1 < corners.size(); ++i) mesh->AddTriangle(corners[0], corners[i], corners[i + 1]);
-      continue;
+      return;
     }
     triangles.clear();
     TriangulatePolygon(positions, triangles);
     for (const Triangle& t : triangles) mesh->AddTriangle(corners[t[0]], corners[t[1]], corners[t[2]]);
-  }
+  });
   mesh->Finish();
   if (mesh->IndexCount == 0) return nullptr;
   return mesh;
@@ -444,7 +467,7 @@ std::unique_ptr<PrimitiveSource> MakeElevationGrid(const TKelVRMLGeometry& geome
   };
 
   auto mesh = std::make_unique<ExplicitMesh>();
-  VertexWelder welder(*mesh);
+  VertexWelder welder(*mesh, grid.nx * grid.nz);
   for (std::size_t j = 0; j + 1 < grid.nz; ++j)
     for (std::size_t i = 0; i + 1 < grid.nx; ++i) {
       const std::size_t cell = j * (grid.nx - 1) + i;
@@ -457,9 +480,8 @@ std::unique_ptr<PrimitiveSource> MakeElevationGrid(const TKelVRMLGeometry& geome
         const Vec3 normal = smooth ? normalAt(cell, point) : Vec3{};
         const std::pair<double, double> st{static_cast<double>(point % grid.nx) / static_cast<double>(grid.nx - 1),
                                            static_cast<double>(point / grid.nx) / static_cast<double>(grid.nz - 1)};
-        corners[k] = welder.Vertex(static_cast<std::uint32_t>(point),
-                                   colorList != nullptr ? static_cast<std::int64_t>(colorNumber) : -1,
-                                   smooth ? &normal : nullptr, grid.Point(point % grid.nx, point / grid.nx),
+        corners[k] = welder.Vertex(static_cast<std::uint32_t>(point), smooth ? &normal : nullptr,
+                                   grid.Point(point % grid.nx, point / grid.nx),
                                    colorList != nullptr ? &rgb : nullptr, needs.texCoords ? &st : nullptr);
       }
       mesh->AddTriangle(corners[0], corners[1], corners[2]);

@@ -35,6 +35,9 @@ test-tsan: deps
 	ctest --test-dir build-tsan --output-on-failure --no-tests=error -L threads
 
 bench: build
+	@scripts/install-deps.sh --bench
+	cmake -S . -B build $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS) --target kelvrml_gltf_write
 	scripts/bench.sh
 
 # The Debian packages, installed under /usr: build-package/libkelvrmla-dev_*.deb

@@ -135,6 +135,12 @@ else()
       string(APPEND library_depends ", libdeflate-dev")
     endif()
   endif()
+  if(KELVRMLA_USES_FREETYPE)
+    string(APPEND library_depends ", pkg-config, libfreetype-dev")
+  endif()
+  if(KELVRMLA_USES_FONTCONFIG)
+    string(APPEND library_depends ", libfontconfig-dev")
+  endif()
 endif()
 
 kelvrml_debian_package(dev libkelvrmla-dev SECTION libdevel

@@ -470,6 +470,8 @@ KelVrmlA::TVrmlWriteOptions TForm2::WriteOptions(const std::string& path) const
       path.empty() ? KelVrmlA::TVrmlWriteOptions() : KelVrmlA::TVrmlWriteOptions::ForFileName(path);
   options.LineBreak.clear();
   options.Indent = IndentAction->isChecked() ? IndentSpaces : 0;
+  // A glTF file embeds the sphere's texture, which lies with the side files.
+  options.ResourceFolder = SideFileDir;
   return options;
 }
 

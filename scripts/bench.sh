@@ -46,6 +46,32 @@ for run in 1 2 3 4 5; do
 done
 cat /proc/loadavg
 
+echo "== glTF: the colored surface N=1000 from the caller's arrays to a .glb in /dev/shm against write() of"
+echo "   the same bytes, tinygltf 2.7 and VTK's vtkGLTFExporter (.gltf, its data inline) writing the same mesh"
+echo "   (CPU s of the measuring thread, 5 runs each, interleaved)"
+for kind in ifs grid; do
+  for run in 1 2 3 4 5; do
+    "$bin/kelvrml_gltf_write" "$kind" 1000 "$shm/kel.glb" kelvrmla | sed 's/^/kelvrmla: /'
+    "$bin/kelvrml_gltf_write" "$kind" 1000 "$shm/kel.gltf" kelvrmla | sed 's/^/kelvrmla .gltf: /'
+    "$bin/kelvrml_gltf_write" "$kind" 1000 "$shm/write.glb" write | sed 's/^/write(): /'
+    "$bin/kelvrml_gltf_write" "$kind" 1000 "$shm/tiny.glb" tinygltf | sed 's/^/tinygltf: /' || true
+    if /usr/bin/python3 -c 'import vtkmodules' 2>/dev/null; then
+      /usr/bin/python3 "$(dirname "$0")/../bench/gltf_vtk.py" "$kind" 1000 "$shm/vtk.gltf" | sed 's/^/vtk: /'
+    fi
+  done
+done
+echo "== glTF peak memory, face set N=1000: the arrays and model alone, then saved as .glb and .gltf; the peers"
+/usr/bin/time -v "$bin/kelvrml_gltf_write" ifs 1000 none kelvrmla 2>&1 | grep 'Maximum resident' | sed 's/^/model: /'
+for name in mem.glb mem.gltf; do
+  /usr/bin/time -v "$bin/kelvrml_gltf_write" ifs 1000 "$shm/$name" kelvrmla 2>&1 | grep 'Maximum resident' |
+    sed "s/^/saved as $name: /"
+done
+/usr/bin/time -v "$bin/kelvrml_gltf_write" ifs 1000 "$shm/tiny.glb" tinygltf 2>&1 | grep 'Maximum resident' | sed 's/^/tinygltf: /'
+if /usr/bin/python3 -c 'import vtkmodules' 2>/dev/null; then
+  /usr/bin/time -v /usr/bin/python3 "$(dirname "$0")/../bench/gltf_vtk.py" ifs 1000 "$shm/vtk.gltf" 2>&1 |
+    grep 'Maximum resident' | sed 's/^/vtk: /'
+fi
+
 echo "== Peak memory, borrowed face set N=1000 saved: the arrays alone, then built and saved"
 /usr/bin/time -v "$bin/kelvrml_surface_write" ifs 1000 none borrow 2>&1 | grep 'Maximum resident' | sed 's/^/arrays: /'
 /usr/bin/time -v "$bin/kelvrml_surface_write" ifs 1000 "$shm/mem.wrl" borrow 2>&1 | grep 'Maximum resident' | sed 's/^/saved: /'

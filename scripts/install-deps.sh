@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need;
-# with --package-checks also what `make check-package` needs besides.
+# with --package-checks also what `make check-package` needs besides, with
+# --bench the peers the benchmarks measure against (tinygltf, VTK).
 # As root it installs what is missing; otherwise it prints the apt-get line.
+# Then the Khronos glTF validator, pinned in tests/gltf/validator, with npm.
 set -eu
 
 packages=(
@@ -13,9 +15,13 @@ packages=(
   xvfb xauth time acl
   dpkg-dev file
   python3-dev pybind11-dev python3-numpy python3-pytest
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core assimp-utils
 )
 if [ "${1:-}" = --package-checks ]; then
   packages+=(lintian)
+fi
+if [ "${1:-}" = --bench ]; then
+  packages+=(libtinygltf-dev python3-vtk9)
 fi
 
 missing=()
@@ -24,7 +30,22 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Node and npm run the glTF validator; a Node that brings its own npm will do.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+
+validator=$(cd "$(dirname "$0")/../tests/gltf/validator" && pwd)
+install_validator() {
+  if [ ! -f "$validator/node_modules/gltf-validator/package.json" ] ||
+     [ "$validator/package-lock.json" -nt "$validator/node_modules/.package-lock.json" ]; then
+    echo "Installing the glTF validator into $validator/node_modules"
+    npm ci --prefix "$validator" --no-audit --no-fund --loglevel=error
+  fi
+}
+if [ ${#missing[@]} -eq 0 ]; then
+  install_validator
+  exit 0
+fi
 
 line="apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
@@ -36,3 +57,4 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_validator

@@ -56,7 +56,13 @@ std::string TKelVRMLFile::GetText(const TVrmlWriteOptions& options) const {
   return text;
 }
 
-void TKelVRMLFile::SaveToFile(const std::string& path, const TVrmlWriteOptions& options) const {
+void TKelVRMLFile::SaveToFile(const std::string& path, const TVrmlWriteOptions& given) const {
+  // Files the document names (textures) are found beside the file.
+  TVrmlWriteOptions options = given;
+  if (options.ResourceFolder.empty()) {
+    const std::size_t slash = path.find_last_of('/');
+    options.ResourceFolder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  }
   // Checked before the file is touched: a device or pipe is opened only for
   // a document that will be written whole.
   const auto writer = CheckedWriter(nodes_, options);

@@ -7,6 +7,7 @@
 #include "KelVrmlA/VrmlErrors.h"
 #include "encoders/Encoders.h"
 #include "formats/DocumentWriter.h"
+#include "gltf/GltfWriter.h"
 
 namespace KelVrmlA {
 
@@ -18,6 +19,8 @@ constexpr std::string_view kX3dv[] = {".x3dv"};
 constexpr std::string_view kX3dvGzip[] = {".x3dv.gz", ".x3dvz"};
 constexpr std::string_view kX3d[] = {".x3d"};
 constexpr std::string_view kX3dGzip[] = {".x3d.gz", ".x3dz"};
+constexpr std::string_view kGlb[] = {".glb"};
+constexpr std::string_view kGltf[] = {".gltf"};
 
 struct FormatRow {
   TVrmlFormat format;
@@ -32,6 +35,10 @@ constexpr FormatRow kRows[] = {
      {MakeClassicDocumentWriter, MakeClassicEncoder}},
     {{TVrmlEncoding::X3dXml, "x3d", "X3D XML encoding", kX3d, kX3dGzip, TVrmlNameRules::X3dXml, true, false},
      {MakeXmlDocumentWriter, MakeXmlEncoder}},
+    {{TVrmlEncoding::GltfBinary, "glb", "glTF binary", kGlb, {}, TVrmlNameRules::Vrml, false, true},
+     {MakeGlbDocumentWriter, nullptr}},
+    {{TVrmlEncoding::GltfJson, "gltf", "glTF JSON", kGltf, {}, TVrmlNameRules::Vrml, false, true},
+     {MakeGltfDocumentWriter, nullptr}},
 };
 
 std::size_t RowIndex(TVrmlEncoding encoding) {

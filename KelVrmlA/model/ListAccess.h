@@ -66,6 +66,14 @@ struct TVrmlListAccess {
     return std::span<const double>(list.numbers_.Data(), list.numbers_.Size());
   }
 
+
+  // The numbers in place, three an item, while no item object exists;
+  // nullptr once items are objects. A color list's numbers may be outside
+  // 0..1 (a borrowed array): read them through ColorComponent.
+  template <class Item>
+  static const double* Triples(const TKelVRMLMFObjects<Item>& list) {
+    return list.objects_ ? nullptr : list.numbers_.Data();
+  }
   // Calls write(a, b, c) for each item, in order: a vector's x, y, z or a
   // color's red, green, blue.
   template <class Write>

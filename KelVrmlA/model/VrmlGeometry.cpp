@@ -52,6 +52,7 @@ void TKelVRMLGeometry::SetKind(TVrmlGeometryKind kind) {
       SetNodeType("IndexedFaceSet");
       ColorPerVertex = true;
       Ccw = true;
+      Convex = true;
       CreaseAngle = 0;
       NormalPerVertex = true;
       Solid = true;
@@ -160,6 +161,7 @@ void TKelVRMLGeometry::DescribeFields(TVrmlFieldVisitor& visitor) const {
       DescribeList(visitor, "colorIndex", ColorIndex.get());
       DescribeNode(visitor, "normal", Normal.get());
       DescribeFaceFlags(visitor);
+      DescribeFlag(visitor, "convex", Convex);
       DescribeList(visitor, "normalIndex", NormalIndex.get());
       DescribeList(visitor, "texCoordIndex", TexCoordIndex.get());
       break;

@@ -1,5 +1,6 @@
-// File > Save As: the shown scene in the six forms, each read back by
-// tovrmlx3d (view3dscene's parser) as the scene the pane shows.
+// File > Save As: the shown scene in every form of the library's table, each
+// VRML and X3D form read back by tovrmlx3d (view3dscene's parser) as the
+// scene the pane shows, each glTF form by the Khronos validator.
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,16 @@ TEST_F(SaveAsTest, EveryFormIsReadBackByTovrmlx3dAsTheShownScene)
     const auto expectedScene = vrml_independent::ReadConvertedScene(expected.output);
     ASSERT_FALSE(expectedScene.nodeCounts.empty());
 
-    for (int f = 0; f < 6; ++f) {
+    for (int f = 0; f < static_cast<int>(SaveForms().size()); ++f) {
       SCOPED_TRACE(SaveForms()[f].Filter);
       const std::string path = form.SaveSceneAs(folder.Path() + "saved/scene" + std::to_string(id), f);
       EXPECT_EQ(path, folder.Path() + "saved/scene" + std::to_string(id) + SaveForms()[f].Suffix);
+      if (KelVrmlA::VrmlFormatOf(SaveForms()[f].Encoding).Binary) {
+        // glTF: valid, with the sphere's texture found among the side files.
+        const auto validated = vrml_independent::RunTool({"node", KELVRML_GLTF_VALIDATOR, path});
+        EXPECT_EQ(validated.exitStatus, 0) << validated.output << validated.errorOutput;
+        continue;
+      }
       const auto converted = vrml_independent::ConvertWithTovrmlx3d(path, true);
       EXPECT_EQ(converted.exitStatus, 0);
       EXPECT_EQ(vrml_independent::Tovrmlx3dMessages(converted, path),

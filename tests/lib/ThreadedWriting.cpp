@@ -182,4 +182,44 @@ TEST(ThreadedWriting, ASinkThatThrowsStopsTwoThreadWriting) {
     EXPECT_EQ(sink.text, expected.substr(0, sink.text.size()));
   }
   EXPECT_EQ(file.GetText(options), expected);
+
+// glTF files of two documents written at once, colors and letters included
+// (the color table and the fonts are made on first use), are the files
+// written one after the other.
+TEST(ThreadedWriting, ConcurrentGltfFilesMatchSequential) {
+  const auto fill = [](TKelVRMLFile& file, int seed) {
+    TKelVRMLGeometry* faces = file.AddShape()->GetGeometry();
+    faces->SetKind(TVrmlGeometryKind::ElevationGrid);
+    faces->XDimension = faces->ZDimension = 50;
+    for (int i = 0; i < 2500; ++i) {
+      faces->GetHeight()->Add(i % 7 * seed);
+      faces->GetColor()->GetColor()->Add(i % 3 / 2.0, 0.5, seed / 4.0);
+    }
+    TKelVRMLGeometry* label = file.AddShape()->GetGeometry();
+    label->SetKind(TVrmlGeometryKind::Text);
+    label->GetTextFields()->GetString()->Add(seed == 1 ? "first" : "second");
+  };
+  TKelVRMLFile first, second;
+  fill(first, 1);
+  fill(second, 2);
+  TVrmlWriteOptions options;
+  options.Encoding = TVrmlEncoding::GltfBinary;
+  std::string bytesFirst, bytesSecond;
+  // Built without FreeType, both refuse the text alike.
+  const auto write = [&options](const TKelVRMLFile& file, std::string& bytes) {
+    try {
+      bytes = file.GetText(options);
+    } catch (const EKelVrmlError& error) {
+      bytes = error.what();
+    }
+  };
+  std::thread a([&] { write(first, bytesFirst); });
+  std::thread b([&] { write(second, bytesSecond); });
+  a.join();
+  b.join();
+  std::string expectedFirst, expectedSecond;
+  write(first, expectedFirst);
+  write(second, expectedSecond);
+  EXPECT_TRUE(bytesFirst == expectedFirst);
+  EXPECT_TRUE(bytesSecond == expectedSecond);
 }

@@ -80,6 +80,9 @@ class TKelVRMLGeometry : public TKelVrmlSFNode {
   bool Ccw = false;
   bool Solid = false;
   double CreaseAngle = 0;
+  // IndexedFaceSet: every face is convex. False asks readers to cut concave
+  // faces into triangles correctly.
+  bool Convex = true;
   std::unique_ptr<TKelVRMLMFInt32> TexCoordIndex;
   double ZSpacing = 0;
   double XSpacing = 0;

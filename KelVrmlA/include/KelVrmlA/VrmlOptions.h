@@ -12,6 +12,8 @@ enum class TVrmlEncoding : std::uint8_t {
   Vrml2,       // VRML 2.0 (.wrl)
   X3dClassic,  // X3D 3.3 in the classic VRML encoding (.x3dv)
   X3dXml,      // X3D 3.3 in the XML encoding (.x3d)
+  GltfBinary,  // glTF 2.0 binary (.glb)
+  GltfJson,    // glTF 2.0 as one JSON file, its data embedded (.gltf)
 };
 
 // A default-made options object copies the process-wide settings
@@ -22,7 +24,7 @@ struct TVrmlWriteOptions {
   // Options for a file whose name asks for a format and compression by its
   // ending, in any case (the table of formats, VrmlFormats(), lists them:
   // .wrl, .x3dv, .x3d, each optionally followed by .gz, and .wrz, .x3dvz,
-  // .x3dz); any other name gives VRML 2.0.
+  // .x3dz, .glb, .gltf); any other name gives VRML 2.0.
   static TVrmlWriteOptions ForFileName(std::string_view path);
 
   // Written in front of every field item, children field and closing brace;
@@ -52,6 +54,10 @@ struct TVrmlWriteOptions {
   // of its pieces stay the same, and the caller's thread never waits for
   // the second one. false keeps the whole write on the caller's thread.
   bool SecondThread = true;
+  // glTF embeds the images that textures name: a relative url is read from
+  // this folder. Empty: SaveToFile reads from the folder of the file it
+  // writes, the other writes from the current folder.
+  std::string ResourceFolder;
 };
 
 }  // namespace KelVrmlA

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth time
   dpkg-dev file
   python3-dev pybind11-dev python3-numpy python3-pytest
+  chromium firefox-esr
 )
 if [ "${1:-}" = --package-checks ]; then
   packages+=(lintian)

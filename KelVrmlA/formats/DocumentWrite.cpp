@@ -1,6 +1,7 @@
 // Writing a document: checked whole first, then written in its format,
 // gzipped where asked, into a sink, a stream, a string or a file.
 
+#include <filesystem>
 #include <ostream>
 
 #include "KelVrmlA/VrmlFile.h"
@@ -29,6 +30,16 @@ void WriteChecked(const DocumentWriter& writer, RootNodes roots, TVrmlSink& sink
   gzip.Finish();
 }
 
+// What a file gives a page that the options leave open: its name as the
+// title, its folder as where the textures' images are.
+TVrmlWriteOptions ForFile(const TVrmlWriteOptions& options, const std::string& path) {
+  TVrmlWriteOptions forFile = options;
+  const std::filesystem::path file(path);
+  if (forFile.Title.empty()) forFile.Title = file.stem().string();
+  if (forFile.TextureFolder.empty()) forFile.TextureFolder = file.parent_path().string();
+  return forFile;
+}
+
 }  // namespace
 
 void TKelVRMLFile::Check(const TVrmlWriteOptions& options) const { CheckedWriter(nodes_, options); }
@@ -53,10 +64,11 @@ std::string TKelVRMLFile::GetText(const TVrmlWriteOptions& options) const {
 }
 
 void TKelVRMLFile::SaveToFile(const std::string& path, const TVrmlWriteOptions& options) const {
+  const TVrmlWriteOptions forFile = ForFile(options, path);
   // Checked before the file is touched: a device or pipe is opened only for
   // a document that will be written whole.
-  const auto writer = CheckedWriter(nodes_, options);
-  SaveFile(path, [&](TVrmlSink& file) { WriteChecked(*writer, nodes_, file, options); });
+  const auto writer = CheckedWriter(nodes_, forFile);
+  SaveFile(path, [&](TVrmlSink& file) { WriteChecked(*writer, nodes_, file, forFile); });
 }
 
 }  // namespace KelVrmlA

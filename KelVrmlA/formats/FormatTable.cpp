@@ -7,6 +7,7 @@
 #include "KelVrmlA/VrmlErrors.h"
 #include "encoders/Encoders.h"
 #include "formats/DocumentWriter.h"
+#include "html/HtmlWriter.h"
 
 namespace KelVrmlA {
 
@@ -18,6 +19,7 @@ constexpr std::string_view kX3dv[] = {".x3dv"};
 constexpr std::string_view kX3dvGzip[] = {".x3dv.gz", ".x3dvz"};
 constexpr std::string_view kX3d[] = {".x3d"};
 constexpr std::string_view kX3dGzip[] = {".x3d.gz", ".x3dz"};
+constexpr std::string_view kHtml[] = {".html", ".htm"};
 
 struct FormatRow {
   TVrmlFormat format;
@@ -32,6 +34,10 @@ constexpr FormatRow kRows[] = {
      {MakeClassicDocumentWriter, MakeClassicEncoder}},
     {{TVrmlEncoding::X3dXml, "x3d", "X3D XML encoding", kX3d, kX3dGzip, TVrmlNameRules::X3dXml, true, false},
      {MakeXmlDocumentWriter, MakeXmlEncoder}},
+    // The page holds the scene as X3D XML: it takes what that takes. A
+    // single node has no page.
+    {{TVrmlEncoding::Html, "html", "Web page", kHtml, {}, TVrmlNameRules::X3dXml, true, false},
+     {MakeHtmlDocumentWriter, nullptr}},
 };
 
 std::size_t RowIndex(TVrmlEncoding encoding) {

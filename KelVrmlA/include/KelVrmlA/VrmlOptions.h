@@ -12,6 +12,7 @@ enum class TVrmlEncoding : std::uint8_t {
   Vrml2,       // VRML 2.0 (.wrl)
   X3dClassic,  // X3D 3.3 in the classic VRML encoding (.x3dv)
   X3dXml,      // X3D 3.3 in the XML encoding (.x3d)
+  Html,        // a web page that shows the scene (.html): its X3D XML and a viewer
 };
 
 // A default-made options object copies the process-wide settings
@@ -22,7 +23,7 @@ struct TVrmlWriteOptions {
   // Options for a file whose name asks for a format and compression by its
   // ending, in any case (the table of formats, VrmlFormats(), lists them:
   // .wrl, .x3dv, .x3d, each optionally followed by .gz, and .wrz, .x3dvz,
-  // .x3dz); any other name gives VRML 2.0.
+  // .x3dz, and .html, .htm); any other name gives VRML 2.0.
   static TVrmlWriteOptions ForFileName(std::string_view path);
 
   // Written in front of every field item, children field and closing brace;
@@ -47,6 +48,15 @@ struct TVrmlWriteOptions {
   // gzip-compressed output, at CompressionLevel (1 fastest to 9 smallest).
   bool Gzip = false;
   int CompressionLevel = 6;
+
+  // For a web page (TVrmlEncoding::Html):
+  // Its title. Empty: SaveToFile takes the file's name without its ending,
+  // other writes "KelVrmlA scene".
+  std::string Title;
+  // Where the images of textures named by a relative url are read, to be
+  // held in the page. Empty: SaveToFile takes the file's folder, other
+  // writes the current folder.
+  std::string TextureFolder;
 };
 
 }  // namespace KelVrmlA

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KelVrmlA/VrmlCoordColorText.h"
+#include "KelVrmlA/VrmlGeometry.h"
 #include "KelVrmlA/VrmlShape.h"
 #include "model/NodeWalk.h"
 
@@ -43,20 +44,17 @@ class NeedsWalk final : public NodeWalk {
  protected:
   const TKelVrmlMFNode* Open(const TKelVrmlSFNode& node, std::string_view, bool) override {
     if (!node.RawText.empty()) return nullptr;
-    switch (node.NodeKind()) {
-      case TVrmlNodeKind::Text:
-        AddText(static_cast<const TVrmlText&>(node).FindFontStyle());
-        break;
-      case TVrmlNodeKind::Texture: {
-        const auto& texture = static_cast<const TKelVRMLTexture&>(node);
-        if (texture.TextureKind() == TVrmlTextureKind::ImageTexture && !texture.Url.empty()) AddUrl(texture.Url);
-        break;
-      }
-      default:
-        // A node of the caller's own that calls itself Text still needs the
-        // component to be read.
-        if (node.NodeType == "Text") AddText(nullptr);
-        break;
+    // Text comes as a node of its own, as a geometry's kind, or as a node of
+    // the caller's own that calls itself Text: each needs the component,
+    // and its font style's fonts (its own FontStyle node tells them).
+    if (node.NodeType == "Text") {
+      needs.Text = true;
+      if (FontStyleOf(node) == nullptr) AddFont(kSerif[0]);  // X3D's default: SERIF, PLAIN
+    }
+    if (node.NodeKind() == TVrmlNodeKind::FontStyle) AddFonts(static_cast<const TVRMLFontStyle&>(node));
+    if (node.NodeKind() == TVrmlNodeKind::Texture) {
+      const auto& texture = static_cast<const TKelVRMLTexture&>(node);
+      if (texture.TextureKind() == TVrmlTextureKind::ImageTexture && !texture.Url.empty()) AddUrl(texture.Url);
     }
     node.DescribeFields(*this);
     return node.AsGroup();
@@ -64,11 +62,18 @@ class NeedsWalk final : public NodeWalk {
   void Close(const TKelVrmlMFNode&, bool) override {}
 
  private:
-  void AddText(const TVRMLFontStyle* style) {
-    needs.Text = true;
-    // X3D's default family is SERIF, its default style PLAIN.
-    const std::uint8_t family = style != nullptr && style->Family != 0 ? style->Family : FontFamily::Serif;
-    const auto kind = static_cast<std::size_t>(style != nullptr ? style->Style : TVrmlFontStyleKind::Plain);
+  static const TVRMLFontStyle* FontStyleOf(const TKelVrmlSFNode& node) {
+    if (node.NodeKind() == TVrmlNodeKind::Text) return static_cast<const TVrmlText&>(node).FindFontStyle();
+    if (node.NodeKind() == TVrmlNodeKind::Geometry) {
+      const TVrmlText* fields = static_cast<const TKelVRMLGeometry&>(node).FindTextFields();
+      return fields != nullptr ? fields->FindFontStyle() : nullptr;
+    }
+    return nullptr;
+  }
+  void AddFonts(const TVRMLFontStyle& style) {
+    // X3D's default family is SERIF.
+    const std::uint8_t family = style.Family != 0 ? style.Family : FontFamily::Serif;
+    const auto kind = static_cast<std::size_t>(style.Style);
     if (family & FontFamily::Serif) AddFont(kSerif[kind]);
     if (family & FontFamily::Sans) AddFont(kSans[kind]);
     if (family & FontFamily::Typewriter) AddFont(kTypewriter[kind]);

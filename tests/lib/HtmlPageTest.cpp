@@ -189,11 +189,15 @@ TEST(HtmlPage, HoldsTheViewersFilesTheSceneNeedsAndNoMore) {
   labelled.AddTransform()->AddText();       // X3D's default: SERIF, PLAIN
   labelled.AddTransform()->AddText()->GetFontStyle()->Style = TVrmlFontStyleKind::Bold;
   labelled.AddGroup()->AddText()->GetFontStyle()->Family = FontFamily::Sans;
+  TKelVRMLGeometry* geometry = labelled.AddShape()->GetGeometry();
+  geometry->SetKind(TVrmlGeometryKind::Text);
+  geometry->GetTextFields()->GetFontStyle()->Family = FontFamily::Typewriter;
+  geometry->GetTextFields()->GetFontStyle()->Style = TVrmlFontStyleKind::Italic;
   const std::vector<std::string> expected = {
       "x_ite.min.js", "x_ite.css", "assets/lib/mikktspace_bg.wasm", "assets/components/TextComponent.min.js",
       "assets/lib/woff2_decoder.js", "assets/fonts/Ubuntu/Ubuntu-B.woff2", "assets/fonts/Ubuntu/UbuntuMono-B.woff2",
       "assets/fonts/Droid/DroidSerif-Regular.woff2", "assets/fonts/Droid/DroidSerif-Bold.woff2",
-      "assets/fonts/Ubuntu/Ubuntu-R.woff2"};
+      "assets/fonts/Ubuntu/Ubuntu-R.woff2", "assets/fonts/Ubuntu/UbuntuMono-RI.woff2"};
   const std::string page = labelled.GetText(Page());
   EXPECT_EQ(PartNames(page), expected);
   // The licences of what each page holds: X_ITE's, and the fonts' where they are.

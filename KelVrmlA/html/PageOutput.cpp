@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace KelVrmlA {
 
 namespace {
@@ -28,6 +32,24 @@ std::string_view Escape(char c, bool attribute) {
 bool NeedsEscape(char c, bool attribute) {
   return c == '&' || c == '<' || c == '\r' || (attribute && (c == '"' || c == '\'' || c == '>'));
 }
+
+// The first byte from `at` that text escapes; a payload has few, so they
+// are looked for sixteen bytes at a time where the processor can.
+const char* NextTextEscape(const char* at, const char* end) {
+#ifdef __SSE2__
+  const __m128i amp = _mm_set1_epi8('&'), less = _mm_set1_epi8('<'), cr = _mm_set1_epi8('\r');
+  for (; end - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, less)), _mm_cmpeq_epi8(bytes, cr));
+    if (const int mask = _mm_movemask_epi8(found)) return at + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  return std::find_if(at, end, [](char c) { return NeedsEscape(c, false); });
+}
+
+// Runs this long go to the sink as they are, without a copy.
+constexpr std::size_t kDirectRun = 4096;
 
 }  // namespace
 
@@ -62,8 +84,15 @@ void PageOutput::PutEscaped(std::string_view text, bool attribute) {
   const char* run = text.data();
   const char* const end = run + text.size();
   while (run != end) {
-    const char* special = std::find_if(run, end, [attribute](char c) { return NeedsEscape(c, attribute); });
-    Put({run, static_cast<std::size_t>(special - run)});
+    const char* special = attribute ? std::find_if(run, end, [](char c) { return NeedsEscape(c, true); })
+                                    : NextTextEscape(run, end);
+    const std::size_t length = static_cast<std::size_t>(special - run);
+    if (length >= kDirectRun) {
+      Flush();
+      sink_.Write(run, length);
+    } else {
+      Put({run, length});
+    }
     if (special == end) break;
     const std::string_view escape = Escape(*special, attribute);
     std::memcpy(Room(kLongestEscape), escape.data(), escape.size());

@@ -172,7 +172,12 @@
     }
     choice.hidden = viewpoints.length === 0;
     choice.addEventListener("change", () => browser.bindViewpoint(layer, viewpoints[choice.selectedIndex]));
-    await browser.nextFrame();
+    // The first frame drawn: X_ITE's own word for it, or the page's next
+    // frame but one where X_ITE's does not come (Firefox, a still scene).
+    await Promise.race([
+      browser.nextFrame(),
+      new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+    ]);
     // For whoever waits for the picture: a mark on the page's timeline and
     // its state on the body.
     performance.mark("kel-first-frame");

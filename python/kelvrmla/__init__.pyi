@@ -15,7 +15,7 @@ __version__: str
 Vec3 = tuple[float, float, float]
 Rgb = tuple[float, float, float]
 AxisAngle = tuple[float, float, float, float]
-EncodingName = Encoding | str | None  # an Encoding, or 'wrl', 'x3dv', 'x3d'
+EncodingName = Encoding | str | None  # an Encoding, or 'wrl', 'x3dv', 'x3d', 'html'
 ColorsArg = npt.ArrayLike | None
 ColorMapArg = str | npt.ArrayLike | Callable[[np.ndarray], npt.ArrayLike]
 
@@ -34,6 +34,7 @@ class Encoding(enum.Enum):
     VRML2 = 0
     X3D_CLASSIC = 1
     X3D_XML = 2
+    HTML = 3
 
 class GeometryKind(enum.Enum):
     BOX = 0
@@ -445,6 +446,8 @@ class Document:
     @property
     def nodes(self) -> list[Node]: ...
     def check(self, encoding: EncodingName = None) -> None: ...
+    def _repr_html_(self) -> str: ...
+    def show(self) -> str: ...
     def text(self, precision: int = 2, indent: int = 0, encoding: EncodingName = None,
              line_break: str | None = None) -> str: ...
     def save(self, path: str | bytes | os.PathLike[str] | os.PathLike[bytes], precision: int = 2, indent: int = 0,

@@ -30,8 +30,9 @@ TVrmlEncoding EncodingOf(const py::object& encoding) {
     if (name == "wrl") return TVrmlEncoding::Vrml2;
     if (name == "x3dv") return TVrmlEncoding::X3dClassic;
     if (name == "x3d") return TVrmlEncoding::X3dXml;
+    if (name == "html") return TVrmlEncoding::Html;
   }
-  throw py::value_error("encoding: an Encoding or one of 'wrl', 'x3dv', 'x3d', not " +
+  throw py::value_error("encoding: an Encoding or one of 'wrl', 'x3dv', 'x3d', 'html', not " +
                         std::string(py::repr(encoding)));
 }
 
@@ -211,7 +212,8 @@ void BindSettings(py::module_& module) {
   py::enum_<TVrmlEncoding>(module, "Encoding", "The file formats a document can be written in.")
       .value("VRML2", TVrmlEncoding::Vrml2, "VRML 2.0 (.wrl)")
       .value("X3D_CLASSIC", TVrmlEncoding::X3dClassic, "X3D 3.3, classic VRML encoding (.x3dv)")
-      .value("X3D_XML", TVrmlEncoding::X3dXml, "X3D 3.3, XML encoding (.x3d)");
+      .value("X3D_XML", TVrmlEncoding::X3dXml, "X3D 3.3, XML encoding (.x3d)")
+      .value("HTML", TVrmlEncoding::Html, "a web page that shows the scene offline (.html)");
 
   module.def("format_plain", &FormatPlain, "value"_a, "precision"_a = DefaultPrecision(),
              "A number in the plain form: 0.5, 1.5E2 (the separator of get_decimal_separator()).");

@@ -22,7 +22,7 @@ def test_component_installs_the_package_in_debian_layout(tmp_path):
     # The Debian package's own documents come with the component.
     docs = ["share/doc/python3-kelvrmla/changelog.Debian.gz", "share/doc/python3-kelvrmla/copyright"]
     assert installed == sorted([package + name for name in
-                                ["__init__.py", "__init__.pyi", "_bounds.py", "_colormaps.py", "_jobs.py",
+                                ["__init__.py", "__init__.pyi", "_bounds.py", "_colormaps.py", "_jobs.py", "_page.py",
                                  "py.typed", module]] + docs)
 
     script = ("import kelvrmla, numpy, sys; doc = kelvrmla.Document(); "

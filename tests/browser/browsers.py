@@ -111,7 +111,7 @@ class Tab:
         self.state = None
         while time.monotonic() < deadline:
             try:
-                self.state = self.evaluate(wait_for)
+                self.state = self.evaluate(wait_for, timeout)
             except RuntimeError:  # the page is still on its way
                 self.state = None
             if self.state:
@@ -124,8 +124,9 @@ class Tab:
     def close(self):
         self.browser.send("Target.closeTarget", {"targetId": self.target})
 
-    def evaluate(self, expression):
-        answer = self.send("Runtime.evaluate", {"expression": expression, "awaitPromise": True, "returnByValue": True})
+    def evaluate(self, expression, timeout=60):
+        answer = self.send("Runtime.evaluate", {"expression": expression, "awaitPromise": True, "returnByValue": True},
+                           timeout)
         if "exceptionDetails" in answer:
             raise RuntimeError(expression + ": " + answer["exceptionDetails"].get("exception", {}).get(
                 "description", answer["exceptionDetails"]["text"]))

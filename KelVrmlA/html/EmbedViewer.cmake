@@ -110,7 +110,7 @@ namespace KelVrmlA {
 namespace {
 
 ${arrays}
-const ViewerFile kFiles[] = {
+constexpr ViewerFile kFiles[] = {
 ${table}};
 
 }  // namespace

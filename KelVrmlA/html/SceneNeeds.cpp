@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "KelVrmlA/VrmlBindable.h"
 #include "KelVrmlA/VrmlCoordColorText.h"
 #include "KelVrmlA/VrmlGeometry.h"
 #include "KelVrmlA/VrmlShape.h"
@@ -55,6 +56,13 @@ class NeedsWalk final : public NodeWalk {
     if (node.NodeKind() == TVrmlNodeKind::Texture) {
       const auto& texture = static_cast<const TKelVRMLTexture&>(node);
       if (texture.TextureKind() == TVrmlTextureKind::ImageTexture && !texture.Url.empty()) AddUrl(texture.Url);
+    }
+    if (node.NodeKind() == TVrmlNodeKind::Background) {
+      const auto& background = static_cast<const TVrmlBackground&>(node);
+      for (const auto* side : {&background.FrontUrl, &background.BackUrl, &background.LeftUrl, &background.RightUrl,
+                               &background.TopUrl, &background.BottomUrl})
+        if (*side)
+          for (const std::string& url : (*side)->Strings) AddUrl(url);
     }
     node.DescribeFields(*this);
     return node.AsGroup();

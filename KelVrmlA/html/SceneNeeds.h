@@ -16,7 +16,8 @@ struct SceneNeeds {
   bool Text = false;
   // Viewer file names of the fonts the Text nodes use, each once.
   std::vector<std::string_view> Fonts;
-  // The url of every image texture, each once, in the order of the scene.
+  // The url of every image a texture or a Background names, each once, in
+  // the order of the scene.
   std::vector<std::string> TextureUrls;
 };
 

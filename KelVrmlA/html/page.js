@@ -129,13 +129,23 @@
     const scene = new DOMParser().parseFromString($("kel-scene").textContent, "application/xml");
     const textures = {};
     for (const element of all(".kel-texture")) textures[element.dataset.url] = await addressOf(element, element.dataset.type);
-    for (const node of scene.querySelectorAll("[url]")) {
-      if (node.localName === "Anchor") continue;
-      // Images the page holds; nothing else is ever fetched.
-      const urls = Array.from(node.getAttribute("url").matchAll(/"((?:[^"\\]|\\.)*)"/g), m => m[1].replace(/\\(.)/g, "$1"));
-      const images = node.localName === "ImageTexture" ? urls.map(url => textures[url]).filter(Boolean) : [];
-      if (images.length) node.setAttribute("url", images.map(url => `"${url}"`).join(" "));
-      else node.removeAttribute("url");
+    // Nothing is ever fetched: an image texture and a Background's sides show
+    // the images the page holds, an Anchor keeps its url for a click, every
+    // other address goes, and so does a font family that is no family name.
+    for (const node of scene.querySelectorAll("*")) {
+      for (const name of node.getAttributeNames()) {
+        if (!/^url$|Url$/.test(name) || (node.localName === "Anchor" && name === "url")) continue;
+        const urls = Array.from(node.getAttribute(name).matchAll(/"((?:[^"\\]|\\.)*)"/g), m => m[1].replace(/\\(.)/g, "$1"));
+        const pictures = (node.localName === "ImageTexture" && name === "url") || node.localName === "Background";
+        const images = pictures ? urls.map(url => textures[url]).filter(Boolean) : [];
+        if (images.length) node.setAttribute(name, images.map(url => `"${url}"`).join(" "));
+        else node.removeAttribute(name);
+      }
+    }
+    for (const style of scene.querySelectorAll("FontStyle[family]")) {
+      const families = style.getAttribute("family").match(/"(SERIF|SANS|TYPEWRITER)"/g) ?? [];
+      if (families.length) style.setAttribute("family", families.join(" "));
+      else style.removeAttribute("family");
     }
     // A Text among a group's children is drawn as the window's view draws
     // it: a shape of its own.

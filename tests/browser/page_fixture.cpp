@@ -2,9 +2,11 @@
 // the browser tests open for texts that could break a page. Two red boxes,
 // the left one an Anchor (DEF name, description and url from the arguments),
 // the right one an Anchor whose url would run code; a label with TEXT; two
-// viewpoints, the first described by DESCRIPTION.
+// viewpoints, the first described by DESCRIPTION; a Background side and a
+// texture on the web, which the page must not fetch.
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "KelVrmlA/KelVrmlA.h"
 
@@ -53,6 +55,14 @@ int main(int argc, char** argv) {
     label->SetKind(TVrmlGeometryKind::Text);
     label->DefName = "label";
     label->GetTextFields()->GetString()->Add(argv[6]);
+
+    // Addresses the page must never fetch.
+    TVrmlBackground* background = file.AddBackground();
+    background->FrontUrl = std::make_unique<TKelVRMLMFString>();
+    background->FrontUrl->Add("https://example.org/sky.png");
+    TVrmlTransform* below = file.AddTransform();
+    below->GetTranslation()->SetValue(0, -4, 0);
+    below->AddShape()->GetAppearance()->GetTexture()->Url = "https://example.org/wood.png";
 
     TVrmlWriteOptions options;
     options.Encoding = TVrmlEncoding::Html;

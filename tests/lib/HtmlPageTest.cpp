@@ -236,12 +236,20 @@ TEST(HtmlPage, HoldsTheImagesOfTexturesThatNameFiles) {
                         "logo.gif"};
   for (const char* url : urls) file.AddShape()->GetAppearance()->GetTexture()->Url = url;
   file.AddShape()->GetAppearance()->GetTexture()->Url = "file://" + folder.Path() + "logo.gif";
+  // A Background's sides are pictures too.
+  folder.Write("sky.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest");
+  TVrmlBackground* background = file.AddBackground();
+  background->TopUrl = std::make_unique<TKelVRMLMFString>();
+  background->TopUrl->Add("sky.png");
+  background->FrontUrl = std::make_unique<TKelVRMLMFString>();
+  background->FrontUrl->Add("logo.gif");
 
   const std::string path = folder / "page.html";
   file.SaveToFile(path, TVrmlWriteOptions::ForFileName(path));
   const std::string page = test_files::ReadFile(path);
   // Each file's image once, as base64; the rest is left out.
-  EXPECT_EQ(Count(page, "class=\"kel-texture\""), 3u);
+  EXPECT_EQ(Count(page, "class=\"kel-texture\""), 4u);
+  EXPECT_EQ(Count(page, "data-type=\"image/png\" data-url=\"sky.png\">iVBORw0KGgpyZXN0</script>"), 1u);
   for (const std::string& url : {std::string("logo.gif"), std::string("my%20logo.gif"), "file://" + folder.Path() + "logo.gif"})
     EXPECT_EQ(Count(page, "data-type=\"image/gif\" data-url=\"" + url + "\">R0lGODlhAQABAAAAADs=</script>"), 1u)
         << url;
@@ -249,7 +257,7 @@ TEST(HtmlPage, HoldsTheImagesOfTexturesThatNameFiles) {
   TVrmlWriteOptions options = Page();
   EXPECT_EQ(Count(file.GetText(options), "class=\"kel-texture\""), 1u);  // the absolute url alone
   options.TextureFolder = folder.Path();
-  EXPECT_EQ(Count(file.GetText(options), "class=\"kel-texture\""), 3u);
+  EXPECT_EQ(Count(file.GetText(options), "class=\"kel-texture\""), 4u);
 }
 
 TEST(HtmlPage, TitleIsTheOptionsOrTheFilesNameAndSaysWhatMadeIt) {

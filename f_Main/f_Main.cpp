@@ -489,7 +489,10 @@ void TForm2::SetIndented(bool indented)
 std::string TForm2::SaveSceneAs(const std::string& chosenPath, int form)
 {
   const std::string path = PathForForm(chosenPath, form);
-  const KelVrmlA::TVrmlWriteOptions options = WriteOptions(path);
+  KelVrmlA::TVrmlWriteOptions options = WriteOptions(path);
+  // A web page is titled with the scene's caption.
+  if (const KelScenes::TExample* example = KelScenes::FindExample(ExampleId(TreeView1->currentItem())))
+    options.Title = example->Caption;
   if (ShownScene) {
     SaveFileThrough(path, [&](KelVrmlA::TVrmlSink& sink) { ShownScene->Save(sink, options); });
   } else if (options.Encoding == KelVrmlA::TVrmlEncoding::Vrml2) {

@@ -110,3 +110,10 @@ echo "== What fsync costs"
 
 echo "== Examples window: choosing an entry to the first frame of the 3D view (CPU ms of the window's thread)"
 xvfb-run -a -s "-screen 0 1024x768x24" "$bin/kel_view_first_frame" 15 2>&1 | grep -v XDG_RUNTIME_DIR
+
+echo "== Web pages: sizes against the X3D XML, writing time of the N = 1000 face set's page (CPU time)"
+"$bin/kelvrml_page_write" 1000
+echo "== Web pages: first frame in headless Chromium (wall time)"
+"$bin/kel_vrml_scene" 22 -o "$out/example22.html"
+"$bin/kelvrml_surface_write" grid 1000 "$out/surface1000.html" copy >/dev/null
+/usr/bin/python3 "$(dirname "$0")/../bench/page_first_frame.py" "$out/example22.html" "$out/surface1000.html"

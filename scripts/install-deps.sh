@@ -16,6 +16,7 @@ packages=(
   dpkg-dev file
   python3-dev pybind11-dev python3-numpy python3-pytest
   libfreetype-dev libfontconfig-dev fonts-dejavu-core assimp-utils
+  chromium firefox-esr
 )
 if [ "${1:-}" = --package-checks ]; then
   packages+=(lintian)

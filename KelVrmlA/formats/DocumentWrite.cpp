@@ -1,6 +1,7 @@
 // Writing a document: checked whole first, then written in its format,
 // gzipped where asked, into a sink, a stream, a string or a file.
 
+#include <filesystem>
 #include <ostream>
 
 #include "KelVrmlA/VrmlFile.h"
@@ -30,6 +31,19 @@ void WriteChecked(const DocumentWriter& writer, RootNodes roots, TVrmlSink& sink
   gzip.Finish();
 }
 
+// What a file gives the options that they leave open: its name as a page's
+// title, its folder as where the images of textures are found.
+TVrmlWriteOptions ForFile(const TVrmlWriteOptions& options, const std::string& path) {
+  TVrmlWriteOptions forFile = options;
+  const std::filesystem::path file(path);
+  if (forFile.Title.empty()) forFile.Title = file.stem().string();
+  if (forFile.ResourceFolder.empty()) {
+    const std::string folder = file.parent_path().string();
+    forFile.ResourceFolder = folder.empty() ? "." : folder;
+  }
+  return forFile;
+}
+
 }  // namespace
 
 void TKelVRMLFile::Check(const TVrmlWriteOptions& options) const { CheckedWriter(nodes_, options); }
@@ -56,17 +70,12 @@ std::string TKelVRMLFile::GetText(const TVrmlWriteOptions& options) const {
   return text;
 }
 
-void TKelVRMLFile::SaveToFile(const std::string& path, const TVrmlWriteOptions& given) const {
-  // Files the document names (textures) are found beside the file.
-  TVrmlWriteOptions options = given;
-  if (options.ResourceFolder.empty()) {
-    const std::size_t slash = path.find_last_of('/');
-    options.ResourceFolder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  }
+void TKelVRMLFile::SaveToFile(const std::string& path, const TVrmlWriteOptions& options) const {
+  const TVrmlWriteOptions forFile = ForFile(options, path);
   // Checked before the file is touched: a device or pipe is opened only for
   // a document that will be written whole.
-  const auto writer = CheckedWriter(nodes_, options);
-  SaveFile(path, [&](TVrmlSink& file) { WriteChecked(*writer, nodes_, file, options); });
+  const auto writer = CheckedWriter(nodes_, forFile);
+  SaveFile(path, [&](TVrmlSink& file) { WriteChecked(*writer, nodes_, file, forFile); });
 }
 
 }  // namespace KelVrmlA

@@ -8,6 +8,7 @@
 #include "encoders/Encoders.h"
 #include "formats/DocumentWriter.h"
 #include "gltf/GltfWriter.h"
+#include "html/HtmlWriter.h"
 
 namespace KelVrmlA {
 
@@ -21,6 +22,7 @@ constexpr std::string_view kX3d[] = {".x3d"};
 constexpr std::string_view kX3dGzip[] = {".x3d.gz", ".x3dz"};
 constexpr std::string_view kGlb[] = {".glb"};
 constexpr std::string_view kGltf[] = {".gltf"};
+constexpr std::string_view kHtml[] = {".html", ".htm"};
 
 struct FormatRow {
   TVrmlFormat format;
@@ -39,6 +41,10 @@ constexpr FormatRow kRows[] = {
      {MakeGlbDocumentWriter, nullptr}},
     {{TVrmlEncoding::GltfJson, "gltf", "glTF JSON", kGltf, {}, TVrmlNameRules::Vrml, false, true},
      {MakeGltfDocumentWriter, nullptr}},
+    // The page holds the scene as X3D XML: it takes what that takes. A
+    // single node has no page.
+    {{TVrmlEncoding::Html, "html", "Web page", kHtml, {}, TVrmlNameRules::X3dXml, true, false},
+     {MakeHtmlDocumentWriter, nullptr}},
 };
 
 std::size_t RowIndex(TVrmlEncoding encoding) {

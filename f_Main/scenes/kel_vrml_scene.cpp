@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -67,6 +68,16 @@ bool ParseId(std::string_view text, int& id) {
   return !text.empty() && error == std::errc() && stop == end;
 }
 
+// Where the side files are: beside the program in the build tree, in
+// ../share/kel_vrml_test installed.
+std::string SideFileFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const std::filesystem::path installed = program.parent_path() / "../share/kel_vrml_test";
+  return (std::filesystem::is_directory(installed, error) ? installed : program.parent_path()).string();
+}
+
 // Without an output path the scene goes to stdout as VRML 2.0.
 int WriteScene(const KelScenes::TExample& example, const char* outputPath) {
   KelVrmlA::TKelVRMLFile file;
@@ -75,6 +86,9 @@ int WriteScene(const KelScenes::TExample& example, const char* outputPath) {
   KelVrmlA::TVrmlWriteOptions options =
       outputPath ? KelVrmlA::TVrmlWriteOptions::ForFileName(outputPath) : KelVrmlA::TVrmlWriteOptions();
   options.LineBreak.clear();
+  // A web page: titled with the caption, holding the sphere's texture.
+  options.Title = example.Caption;
+  options.ResourceFolder = SideFileFolder();
   try {
     if (outputPath) {
       file.SaveToFile(outputPath, options);

@@ -391,7 +391,8 @@ void BindSettings(py::module_& module) {
   py::enum_<TVrmlEncoding>(module, "Encoding", "The file formats a document can be written in.")
       .value("VRML2", TVrmlEncoding::Vrml2, "VRML 2.0 (.wrl)")
       .value("X3D_CLASSIC", TVrmlEncoding::X3dClassic, "X3D 3.3, classic VRML encoding (.x3dv)")
-      .value("X3D_XML", TVrmlEncoding::X3dXml, "X3D 3.3, XML encoding (.x3d)");
+      .value("X3D_XML", TVrmlEncoding::X3dXml, "X3D 3.3, XML encoding (.x3d)")
+      .value("HTML", TVrmlEncoding::Html, "a web page that shows the scene offline (.html)");
 
   py::class_<TVrmlFormat>(module, "Format",
                           "A row of the table of formats: what file names, programs and this module\n"

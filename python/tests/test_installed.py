@@ -25,6 +25,7 @@ def test_component_installs_the_package_in_debian_layout(tmp_path):
             "share/doc/python3-kelvrmla/README.md.gz"]
     assert installed == sorted([package + name for name in
                                 ["__init__.py", "__init__.pyi", "_bounds.py", "_colormaps.py", "_frames.py", "_jobs.py", "_model.py",
+                                 "_page.py",
                                  "py.typed", module]] + docs)
 
     script = ("import kelvrmla, numpy, sys; doc = kelvrmla.Document(); "

@@ -118,6 +118,19 @@ TEST_F(SaveAsTest, AChangedSampleFileIsSavedAsVrmlOnly)
   EXPECT_FALSE(Exists(folder.Path() + "saved/x3d.x3d"));
 }
 
+TEST_F(SaveAsTest, AWebPageHoldsTheSceneUnderItsCaptionWithTheSpheresTexture)
+{
+  Choose(form, 2);
+  ASSERT_EQ(SaveForms()[6].Filter, "Web page (*.html *.htm)");
+  const std::string path = form.SaveSceneAs(folder.Path() + "saved/page", 6);
+  EXPECT_EQ(path, folder.Path() + "saved/page.html");
+  const std::string page = ReadFile(path);
+  EXPECT_NE(page.find("<title>3D graphic</title>"), std::string::npos);
+  EXPECT_NE(page.find("data-type=\"image/gif\" data-url=\"kel_logo2.gif\""), std::string::npos);
+  EXPECT_NE(page.find("&lt;X3D profile='Immersive' version='3.3'>"), std::string::npos);
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{});
+}
+
 TEST_F(SaveAsTest, AFolderThatCannotBeWrittenIsReportedWithTheReason)
 {
   Choose(form, 2);

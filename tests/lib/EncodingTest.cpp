@@ -296,6 +296,7 @@ TEST(Encodings, FileNamesChooseEncodingAndCompression) {
       {"a.x3dv.gz", TVrmlEncoding::X3dClassic, true}, {"a.x3dvz", TVrmlEncoding::X3dClassic, true},
       {"a.x3d", TVrmlEncoding::X3dXml, false},     {"a.x3d.gz", TVrmlEncoding::X3dXml, true},
       {"a.x3dz", TVrmlEncoding::X3dXml, true},     {"a.txt", TVrmlEncoding::Vrml2, false},
+      {"a.html", TVrmlEncoding::Html, false},      {"a.HTM", TVrmlEncoding::Html, false},
   };
   for (const Case& c : cases) {
     const TVrmlWriteOptions options = TVrmlWriteOptions::ForFileName(c.name);

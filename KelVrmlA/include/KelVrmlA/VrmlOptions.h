@@ -14,6 +14,7 @@ enum class TVrmlEncoding : std::uint8_t {
   X3dXml,      // X3D 3.3 in the XML encoding (.x3d)
   GltfBinary,  // glTF 2.0 binary (.glb)
   GltfJson,    // glTF 2.0 as one JSON file, its data embedded (.gltf)
+  Html,        // a web page that shows the scene (.html): its X3D XML and a viewer
 };
 
 // A default-made options object copies the process-wide settings
@@ -24,7 +25,7 @@ struct TVrmlWriteOptions {
   // Options for a file whose name asks for a format and compression by its
   // ending, in any case (the table of formats, VrmlFormats(), lists them:
   // .wrl, .x3dv, .x3d, each optionally followed by .gz, and .wrz, .x3dvz,
-  // .x3dz, .glb, .gltf); any other name gives VRML 2.0.
+  // .x3dz, .glb, .gltf, .html, .htm); any other name gives VRML 2.0.
   static TVrmlWriteOptions ForFileName(std::string_view path);
 
   // Written in front of every field item, children field and closing brace;
@@ -54,10 +55,13 @@ struct TVrmlWriteOptions {
   // of its pieces stay the same, and the caller's thread never waits for
   // the second one. false keeps the whole write on the caller's thread.
   bool SecondThread = true;
-  // glTF embeds the images that textures name: a relative url is read from
-  // this folder. Empty: SaveToFile reads from the folder of the file it
-  // writes, the other writes from the current folder.
+  // glTF files and web pages hold the images that textures name: a relative
+  // url is read from this folder. Empty: SaveToFile reads from the folder of
+  // the file it writes, the other writes from the current folder.
   std::string ResourceFolder;
+  // A web page's title. Empty: SaveToFile takes the file's name without its
+  // ending, other writes "KelVrmlA scene".
+  std::string Title;
 };
 
 }  // namespace KelVrmlA

@@ -182,6 +182,7 @@ TEST(ThreadedWriting, ASinkThatThrowsStopsTwoThreadWriting) {
     EXPECT_EQ(sink.text, expected.substr(0, sink.text.size()));
   }
   EXPECT_EQ(file.GetText(options), expected);
+}
 
 // glTF files of two documents written at once, colors and letters included
 // (the color table and the fonts are made on first use), are the files

@@ -603,7 +603,7 @@ TEST(GltfRefusals, RefusedDocumentsLeaveNothingInTheSink) {
          g->DefName = "g";
          g->AddGroup()->SetRawText("USE g");
        },
-       "Cannot write USE g inside the node it names"},
+       "Cannot write USE g inside the node it names (Group g)"},
       {"use before def", [](TKelVRMLFile& f) { f.AddShape()->SetRawText("USE later"); },
        "Cannot write USE later: no node before it has that DEF name"},
   };

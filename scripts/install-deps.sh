@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need;
-# with --package-checks also what `make check-package` needs besides.
+# with --package-checks also what `make check-package` needs besides, with
+# --fuzz what `make fuzz` needs (clang, its libFuzzer, libxml2).
 # As root it installs what is missing; otherwise it prints the apt-get line.
 set -eu
 
@@ -16,6 +17,9 @@ packages=(
 )
 if [ "${1:-}" = --package-checks ]; then
   packages+=(lintian)
+fi
+if [ "${1:-}" = --fuzz ]; then
+  packages+=(clang libclang-rt-dev libxml2-dev)
 fi
 
 missing=()

@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps build test-main test-asan test-tsan bench package check-package clean
+.PHONY: run test deps build test-main test-asan test-tsan bench package check-package fuzz clean
 
 run: build
 	@scripts/run.sh build/bin
@@ -57,5 +57,19 @@ check-package: package
 	@scripts/install-deps.sh --package-checks
 	tests/package/deb_test.sh build-package
 
+# The document check and the encoders under libFuzzer for FUZZ_SECONDS, with
+# the address and undefined-behaviour checks. The corpus grows in
+# build-fuzz/corpus; an input that fails is kept in build-fuzz/findings.
+# Not part of `make test`.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps.sh --fuzz
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKELVRML_LIBRARY_ONLY=ON -DKELVRML_BUILD_FUZZ=ON -DKELVRML_SANITIZE=address,undefined,fuzzer-no-link
+	cmake --build build-fuzz -j $(JOBS) --target kelvrml_fuzz_document
+	mkdir -p build-fuzz/corpus build-fuzz/findings
+	ASAN_OPTIONS=detect_leaks=1 build-fuzz/bin/kelvrml_fuzz_document -max_total_time=$(FUZZ_SECONDS) \
+	  -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ build-fuzz/corpus
+
 clean:
-	rm -rf build build-asan build-tsan build-package
+	rm -rf build build-asan build-tsan build-package build-fuzz

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need;
 # with --package-checks also what `make check-package` needs besides, with
-# --bench the peers the benchmarks measure against (tinygltf, VTK).
+# --bench the peers the benchmarks measure against (tinygltf, VTK), with
+# --fuzz what `make fuzz` needs (clang, its libFuzzer, libxml2).
 # As root it installs what is missing; otherwise it prints the apt-get line.
 # Then the Khronos glTF validator, pinned in tests/gltf/validator, with npm.
 set -eu
@@ -23,6 +24,9 @@ if [ "${1:-}" = --package-checks ]; then
 fi
 if [ "${1:-}" = --bench ]; then
   packages+=(libtinygltf-dev python3-vtk9)
+fi
+if [ "${1:-}" = --fuzz ]; then
+  packages+=(clang libclang-rt-dev libxml2-dev)
 fi
 
 missing=()

@@ -807,7 +807,14 @@ inline int DigitCount(std::uint32_t n) {
 
 // Constants until the dynamic initialisation below, so that a formatter
 // called from another file's static initialiser finds sensible settings.
+// Clang before 15 cannot run libstdc++'s string constructor at compile time
+// (the fuzz build uses clang 14): there the empty string is made before
+// main, a zeroed string until then.
+#if defined(__clang__) && __clang_major__ < 15
+std::string VrmlLineBreak;
+#else
 constinit std::string VrmlLineBreak;
+#endif
 constinit char DecimalSeparator = '.';
 
 namespace {

@@ -60,6 +60,8 @@ void HandOverChild(py::handle node, const KelVrmlA::TKelVrmlSFNode* owner, const
 
 // The Python object of a node that `owner`'s object owns.
 py::object HandedNode(KelVrmlA::TKelVrmlSFNode* node, py::handle owner);
+// The node of a Python object; TypeError naming `what` for anything else.
+const KelVrmlA::TKelVrmlSFNode& NodeOf(py::handle node, const std::string& what);
 
 // Where a Python index falls among `count` children or root nodes (IndexError
 // outside them), and the indexes a slice selects.

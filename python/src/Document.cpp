@@ -226,13 +226,13 @@ void BindDocument(py::module_& module) {
               for (int i : SliceIndexes(index, document.NodeCount())) nodes.append(HandedNode(document.GetNode(i), self));
               return nodes;
             }
-            return HandedNode(document.GetNode(ChildIndex(index.cast<py::ssize_t>(), document.NodeCount())), self);
+            return HandedNode(document.GetNode(ChildIndex(IndexValue(index, "index"), document.NodeCount())), self);
           },
           "index"_a, "The root node at index (negative counts from the end), or a new list of a slice's.")
       .def(
           "pop",
-          [](TKelVRMLFile& self, py::ssize_t index) {
-            return Release(self.TakeNode(ChildIndex(index, self.NodeCount())));
+          [](TKelVRMLFile& self, py::handle index) {
+            return Release(self.TakeNode(ChildIndex(IndexValue(index, "pop: index"), self.NodeCount())));
           },
           "index"_a = -1,
           "Takes the root node at index out and returns it; from then on it belongs to\n"
@@ -241,7 +241,7 @@ void BindDocument(py::module_& module) {
           "__delitem__",
           [](TKelVRMLFile& self, py::object index) {
             if (!py::isinstance<py::slice>(index)) {
-              Release(self.TakeNode(ChildIndex(index.cast<py::ssize_t>(), self.NodeCount())));
+              Release(self.TakeNode(ChildIndex(IndexValue(index, "index"), self.NodeCount())));
               return;
             }
             std::vector<int> indexes = SliceIndexes(index, self.NodeCount());
@@ -257,7 +257,8 @@ void BindDocument(py::module_& module) {
           "Takes every root node out; those still held in Python live on there.")
       .def(
           "index",
-          [](const TKelVRMLFile& self, const TKelVrmlSFNode& node) {
+          [](const TKelVRMLFile& self, py::handle given) {
+            const TKelVrmlSFNode& node = NodeOf(given, "index");
             for (int i = 0; i < self.NodeCount(); ++i)
               if (self.GetNode(i) == &node) return i;
             throw py::value_error("index: the node is not a root node of this document");
@@ -265,7 +266,8 @@ void BindDocument(py::module_& module) {
           "node"_a, "Where the node is among the root nodes; ValueError if it is not one.")
       .def(
           "use",
-          [](const TKelVRMLFile& self, const TKelVrmlSFNode& node) {
+          [](const TKelVRMLFile& self, py::handle given) {
+            const TKelVrmlSFNode& node = NodeOf(given, "use");
             auto& named = const_cast<TKelVrmlSFNode&>(node);
             if (!node.RawText.empty()) throw py::value_error("use: a node with a raw text cannot be reused; use the node it names");
             if (named.DefName.empty()) named.DefName = FreeName(self, node);
@@ -419,26 +421,29 @@ void BindSettings(py::module_& module) {
       py::return_value_policy::reference, "Every format a document can be written in, as file dialogs offer them.");
 
   module.def(
-      "format_plain", [](double value, py::object precision) { return FormatPlain(value, PrecisionOf(precision)); },
+      "format_plain",
+      [](py::handle value, py::object precision) { return FormatPlain(Real(value, "value"), PrecisionOf(precision)); },
       "value"_a, "precision"_a = py::none(),
       "A number in the plain form: 0.5, 1.5E2 (the separator of get_decimal_separator()).\n"
       "precision: significant digits, 1 to 17, or None for the fewest digits that\n"
       "read back as the same float.");
   module.def(
-      "float_to_vrml", [](double value, py::object precision) { return FloatToVrml(value, PrecisionOf(precision)); },
+      "float_to_vrml",
+      [](py::handle value, py::object precision) { return FloatToVrml(Real(value, "value"), PrecisionOf(precision)); },
       "value"_a, "precision"_a = py::none(), "A number in the short form: .5 for 0.5; precision as for format_plain().");
   module.def(
       "get_line_break", [] { return VrmlLineBreak; },
       "The process-wide line break that write options start from (empty at first).");
   module.def(
-      "set_line_break", [](const std::string& text) { VrmlLineBreak = text; }, "text"_a,
+      "set_line_break", [](py::handle text) { VrmlLineBreak = Text(text, "set_line_break: text"); }, "text"_a,
       "Sets the process-wide line break; writes already started keep theirs.");
   module.def(
       "get_decimal_separator", [] { return std::string(1, DecimalSeparator); },
       "The separator of numbers in single nodes' and values' texts; documents always write '.'.");
   module.def(
       "set_decimal_separator",
-      [](const std::string& separator) {
+      [](py::handle given) {
+        const std::string separator = Text(given, "set_decimal_separator: separator");
         if (separator.size() != 1) throw py::value_error("set_decimal_separator: one character, not '" + separator + "'");
         DecimalSeparator = separator[0];
       },

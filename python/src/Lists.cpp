@@ -246,7 +246,7 @@ void BindNumbers(py::class_<List, TKelVRMLMFType1, std::shared_ptr<List>>& list,
               for (int i : at) *out++ = self.GetItem(i);
               return items;
             }
-            return py::cast(self.GetItem(Index(index.cast<py::ssize_t>(), self.Count())));
+            return py::cast(self.GetItem(Index(IndexValue(index, "index"), self.Count())));
           },
           "index"_a, "One item, or a new numpy array of the items of a slice.");
 }
@@ -280,12 +280,13 @@ void BindTriples(py::class_<List, TKelVRMLMFType1, std::shared_ptr<List>>& list,
               }
               return items;
             }
-            return TupleOf(self.ValueAt(Index(index.cast<py::ssize_t>(), self.Count())));
+            return TupleOf(self.ValueAt(Index(IndexValue(index, "index"), self.Count())));
           },
           "index"_a, "One item as a tuple, or a new (K, 3) numpy array of the items of a slice; never changes the list.")
       .def(
           "__setitem__",
-          [what, colors](List& self, py::ssize_t index, py::handle value) {
+          [what, colors](List& self, py::handle at, py::handle value) {
+            const py::ssize_t index = IndexValue(at, std::string(what) + ": index");
             const std::string where = std::string(what) + "[" + std::to_string(index) + "]";
             const Triple item = colors ? ColorValue(value, where) : Reals<3>(value, where, "(x, y, z)");
             self.GetItem(Index(index, self.Count()))->SetValue(item[0], item[1], item[2]);
@@ -309,7 +310,7 @@ void BindLists(py::module_& module) {
           "__delitem__",
           [](TKelVRMLMFType& self, py::object index) {
             if (py::isinstance<py::slice>(index)) return DeleteSelected(self, index);
-            self.Delete(Index(index.cast<py::ssize_t>(), self.Count()));
+            self.Delete(Index(IndexValue(index, "index"), self.Count()));
           },
           "index"_a)
       .def("clear", &TKelVRMLMFType::Clear, "Removes every item; an array read in place is let go.")
@@ -390,12 +391,13 @@ void BindLists(py::module_& module) {
               for (int i : Selected(index, self.Count())) items.append(self.Strings[static_cast<std::size_t>(i)]);
               return items;
             }
-            return py::str(self.Strings[StringAt(self, index.cast<py::ssize_t>())]);
+            return py::str(self.Strings[StringAt(self, IndexValue(index, "index"))]);
           },
           "index"_a, "One string, or a new list of the strings of a slice.")
       .def(
           "__setitem__",
-          [](TKelVRMLMFString& self, py::ssize_t index, py::handle text) {
+          [](TKelVRMLMFString& self, py::handle at, py::handle text) {
+            const py::ssize_t index = IndexValue(at, "StringList: index");
             self.Strings[StringAt(self, index)] = Text(text, "StringList[" + std::to_string(index) + "]");
           },
           "index"_a, "text"_a)

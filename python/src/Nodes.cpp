@@ -187,6 +187,11 @@ void HandOverChild(py::handle node, const TKelVrmlSFNode* owner, const std::stri
 
 py::object HandedNode(TKelVrmlSFNode* node, py::handle owner) { return Handed(node, owner); }
 
+const TKelVrmlSFNode& NodeOf(py::handle node, const std::string& what) {
+  if (!py::isinstance<TKelVrmlSFNode>(node)) throw py::type_error(what + ": a kelvrmla node, not " + Repr(node));
+  return node.cast<const TKelVrmlSFNode&>();
+}
+
 namespace {
 
 // A node made on first use (Shape.appearance): reading makes it; setting
@@ -513,13 +518,13 @@ void BindNodes(py::module_& module) {
                 children.append(Handed(parentNode.GetChild(i), self));
               return children;
             }
-            return Handed(parentNode.GetChild(ChildIndex(index.cast<py::ssize_t>(), parentNode.ChildCount())), self);
+            return Handed(parentNode.GetChild(ChildIndex(IndexValue(index, "index"), parentNode.ChildCount())), self);
           },
           "index"_a, "The child at index (negative counts from the end), or a new list of a slice's.")
       .def(
           "pop",
-          [](TKelVrmlMFNode& self, py::ssize_t index) {
-            return Release(self.TakeChild(ChildIndex(index, self.ChildCount())));
+          [](TKelVrmlMFNode& self, py::handle index) {
+            return Release(self.TakeChild(ChildIndex(IndexValue(index, "pop: index"), self.ChildCount())));
           },
           "index"_a = -1,
           "Takes the child at index out and returns it; from then on it belongs to its\n"
@@ -528,7 +533,7 @@ void BindNodes(py::module_& module) {
           "__delitem__",
           [](TKelVrmlMFNode& self, py::object index) {
             if (!py::isinstance<py::slice>(index)) {
-              Release(self.TakeChild(ChildIndex(index.cast<py::ssize_t>(), self.ChildCount())));
+              Release(self.TakeChild(ChildIndex(IndexValue(index, "index"), self.ChildCount())));
               return;
             }
             std::vector<int> indexes = SliceIndexes(index, self.ChildCount());
@@ -538,7 +543,8 @@ void BindNodes(py::module_& module) {
           "index"_a, "Takes children out; a child still held in Python lives on there.")
       .def(
           "index",
-          [](const TKelVrmlMFNode& self, const TKelVrmlSFNode& child) {
+          [](const TKelVrmlMFNode& self, py::handle given) {
+            const TKelVrmlSFNode& child = NodeOf(given, "index");
             for (int i = 0; i < self.ChildCount(); ++i)
               if (self.GetChild(i) == &child) return i;
             throw py::value_error("index: the node is not a child of this node");

@@ -49,6 +49,15 @@ inline double Real(py::handle value, const std::string& what) {
 
 inline double FiniteReal(py::handle value, const std::string& what) { return Finite(Real(value, what), what); }
 
+// An index of a sequence: any Python or numpy integer but bool.
+inline py::ssize_t IndexValue(py::handle index, const std::string& what) {
+  if (PyBool_Check(index.ptr()) || !PyIndex_Check(index.ptr()))
+    throw py::type_error(what + ": an integer or a slice, not " + Repr(index));
+  const py::ssize_t value = PyNumber_AsSsize_t(index.ptr(), PyExc_IndexError);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return value;
+}
+
 inline std::int32_t Int32(py::handle value, const std::string& what) {
   if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
     throw py::type_error(what + ": an integer, not " + Repr(value));

@@ -225,6 +225,12 @@ WRONG = [
     ("a label justified nowhere", lambda: Document().add_label("x", justify="top"), ValueError, "justify:"),
     ("a label of size 0", lambda: Document().add_label("x", size=0), ValueError, "size: a number above 0"),
     ("a frame of x up", lambda: Document().add_points(np.zeros((1, 3)), up="x"), ValueError, "up: 'z'"),
+    ("an index of text", lambda: kelvrmla.Vec3List(np.zeros((2, 3)))["a"], TypeError,
+     "index: an integer or a slice, not 'a'"),
+    ("a child index of text", lambda: Group().pop("last"), TypeError, "pop: index: an integer or a slice"),
+    ("the index of no node", lambda: Document().index(3), TypeError, "index: a kelvrmla node, not 3"),
+    ("a number of text", lambda: kelvrmla.format_plain("1.5"), TypeError, "value: a number, not '1.5'"),
+    ("a line break of bytes", lambda: kelvrmla.set_line_break(b"\n"), TypeError, "set_line_break: text: a str"),
 ]
 
 

@@ -45,19 +45,17 @@ class SolidBuilder {
   void Cap(double radius, double y, bool up) {
     const Vec3 normal{0, up ? 1.0 : -1.0, 0};
     const std::uint32_t center = Vertex({0, y, 0}, normal, 0.5, 0.5);
-    std::uint32_t first = 0, previous = 0;
+    std::uint32_t previous = 0;
     for (int i = 0; i <= kSlices; ++i) {
       const Vec3 p = Around(i, radius, y);
       const std::uint32_t vertex = Vertex(p, normal, 0.5 + p.x / (2 * radius),
                                           up ? 0.5 - p.z / (2 * radius) : 0.5 + p.z / (2 * radius));
-      if (i == 0) first = vertex;
       if (i > 0) {
         if (up) Triangle(center, previous, vertex);
         else Triangle(center, vertex, previous);
       }
       previous = vertex;
     }
-    (void)first;
   }
 
   // Slice i's point on a circle: i = 0 at the back, turning counterclockwise

@@ -26,7 +26,7 @@ namespace {
 // VRML's font families and styles as files: SERIF is VRML's default.
 enum class Family { Serif, Sans, Typewriter };
 
-Family FamilyOf(const TVRMLFontStyle* style) {
+[[maybe_unused]] Family FamilyOf(const TVRMLFontStyle* style) {
   if (style == nullptr) return Family::Serif;
   if (style->Family & FontFamily::Sans) return Family::Sans;
   if (style->Family & FontFamily::Serif) return Family::Serif;
@@ -36,7 +36,7 @@ Family FamilyOf(const TVRMLFontStyle* style) {
 
 // The characters of UTF-8 text; a byte that starts no character stands
 // for itself (Latin-1).
-std::vector<char32_t> Characters(std::string_view text) {
+[[maybe_unused]] std::vector<char32_t> Characters(std::string_view text) {
   std::vector<char32_t> out;
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
@@ -353,7 +353,6 @@ FontCache::Library& FontCache::Fonts() { throw EKelVrmlError("Cannot write Text 
 std::unique_ptr<PrimitiveSource> MakeTextMesh(const TVrmlText& text, FontCache&) {
   const TKelVRMLMFString* strings = text.FindString();
   if (strings == nullptr || strings->Count() == 0) return nullptr;
-  (void)Characters;
   throw EKelVrmlError("Cannot write Text in glTF: the library was built without FreeType, which draws the letters");
 }
 

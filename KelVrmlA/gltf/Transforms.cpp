@@ -144,6 +144,7 @@ void FitCameraRanges(Document& document) {
   const Vector center{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
   const double radius = empty ? 1 : std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                               (hi[2] - lo[2]) * (hi[2] - lo[2])) / 2;
+  for (Camera& camera : document.Cameras) camera.ZFar = 1;
   for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
     const Node& node = document.Nodes[i];
     if (node.Camera < 0) continue;
@@ -153,7 +154,7 @@ void FitCameraRanges(Document& document) {
                                                   (eye[2] - center[2]) * (eye[2] - center[2]));
     Camera& camera = document.Cameras[static_cast<std::size_t>(node.Camera)];
     // A camera reached through several copies of a group keeps the farthest.
-    camera.ZFar = std::max({camera.ZFar == Camera{}.ZFar ? 0.0 : camera.ZFar, 2 * (distance + radius), 1.0});
+    camera.ZFar = std::max(camera.ZFar, 2 * (distance + radius));
     camera.ZNear = std::min(0.1, camera.ZFar / 1e5);
   }
 }

@@ -27,11 +27,11 @@ File SaveGlb(const TKelVRMLFile& file, const std::string& folder) {
 
 // A 2 x 1 PNG: red, then blue.
 std::string TwoPixelPng() {
-  gltf::Pixels pixels;
-  pixels.width = 2;
-  pixels.height = 1;
-  pixels.data = {255, 0, 0, 0, 0, 255};
-  return gltf::EncodePng(pixels);
+  return std::string(
+      "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x02"
+      "\x00\x00\x00\x7B\x40\xE8\xDD\x00\x00\x00\x0D\x49\x44\x41\x54\x78\xDA\x63\xF8\xCF\x00\x04\xFF\x01\x07\x00"
+      "\x01\xFF\x3D\x7D\x8C\x49\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+      70);
 }
 
 TVrmlShape* TexturedShape(TKelVRMLFile& file, const std::string& url, TVrmlGeometryKind kind) {
@@ -128,8 +128,13 @@ TEST(GltfTextures, ImagesGlTFCannotHoldAreRefusedNamingTheNodeAndFile) {
   };
   const Case cases[] = {
       {"picture.bmp", "Cannot write ImageTexture in glTF: the image " + folder.Path() + "picture.bmp is no PNG, JPEG or GIF file"},
+#if KELVRML_TEST_ZLIB
       {"broken.gif", "Cannot write ImageTexture in glTF: cannot convert the image " + folder.Path() +
                          "broken.gif: the GIF file ends too early"},
+#else
+      {"broken.gif", "Cannot write ImageTexture in glTF: the image " + folder.Path() +
+                         "broken.gif is a GIF, which is converted to PNG only where zlib is built in"},
+#endif
       {"https://example.org/a.png",
        "Cannot write ImageTexture in glTF: the image https://example.org/a.png is not a file here, and the file must "
        "hold every image"},

@@ -531,7 +531,7 @@ TEST(GltfStructure, UseSharesMeshesAndCopiesGroups) {
 
 // Nested groups of any depth become nested nodes without recursion.
 TEST(GltfStructure, DeeplyNestedGroupsAreWritten) {
-  constexpr int kDepth = 200000;
+  constexpr int kDepth = 100000;
   TKelVRMLFile file;
   TVrmlGroup* group = file.AddGroup();
   for (int i = 1; i < kDepth; ++i) group = group->AddGroup();

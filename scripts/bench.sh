@@ -116,4 +116,5 @@ echo "== Web pages: sizes against the X3D XML, writing time of the N = 1000 face
 echo "== Web pages: first frame in headless Chromium (wall time)"
 "$bin/kel_vrml_scene" 22 -o "$out/example22.html"
 "$bin/kelvrml_surface_write" grid 1000 "$out/surface1000.html" copy >/dev/null
-/usr/bin/python3 "$(dirname "$0")/../bench/page_first_frame.py" "$out/example22.html" "$out/surface1000.html"
+/usr/bin/python3 "$(dirname "$0")/../bench/page_first_frame.py" "$out/example22.html"
+/usr/bin/python3 "$(dirname "$0")/../bench/page_first_frame.py" --runs 1 "$out/surface1000.html"

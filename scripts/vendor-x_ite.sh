@@ -30,7 +30,7 @@ cp -r "$work/package/LICENSES" "$target/"
 cp "$dist/x_ite.min.js" "$dist/x_ite.css" "$target/"
 mkdir -p "$target/assets/components" "$target/assets/lib" "$target/assets/images"
 cp "$dist/assets/components/TextComponent.min.js" "$target/assets/components/"
-cp "$dist/assets/lib/woff2_decoder.js" "$dist/assets/lib/mikktspace_bg.wasm" "$target/assets/lib/"
+cp "$dist/assets/lib/woff2_decoder.js" "$target/assets/lib/"
 # The icons the style sheet names.
 grep -o 'assets/images/[A-Za-z0-9_]*\.svg' "$dist/x_ite.css" | sort -u |
   while read -r image; do cp "$dist/$image" "$target/assets/images/"; done

@@ -1,5 +1,5 @@
 # Writes ViewerFiles.cpp: the page's viewer files as byte arrays, text files
-# gzipped (the page inflates them), fonts and WebAssembly as they are. Run as
+# gzipped (the page inflates them), fonts as they are. Run as
 #   cmake -DVIEWER_DIR=third_party/x_ite -DPAGE_DIR=KelVrmlA/html -DOUTPUT=... -P EmbedViewer.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -9,7 +9,6 @@ set(files
   "x_ite.css|@css|1"
   "assets/components/TextComponent.min.js|${VIEWER_DIR}/assets/components/TextComponent.min.js|1"
   "assets/lib/woff2_decoder.js|${VIEWER_DIR}/assets/lib/woff2_decoder.js|1"
-  "assets/lib/mikktspace_bg.wasm|${VIEWER_DIR}/assets/lib/mikktspace_bg.wasm|1"
   "LICENSE.md|${VIEWER_DIR}/LICENSE.md|0"
   "assets/fonts/Droid/DroidSerif Apache License.txt|${VIEWER_DIR}/assets/fonts/Droid/DroidSerif Apache License.txt|0"
   "assets/fonts/Ubuntu/Ubuntu LICENCE.txt|${VIEWER_DIR}/assets/fonts/Ubuntu/Ubuntu LICENCE.txt|0"

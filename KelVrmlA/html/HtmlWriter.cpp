@@ -51,7 +51,6 @@ class HtmlDocumentWriter final : public DocumentWriter {
     Licence(page, "LICENSE.md");
     Part(page, "x_ite.min.js");
     Part(page, "x_ite.css");
-    Part(page, "assets/lib/mikktspace_bg.wasm");
     if (needs.Text) {
       Part(page, "assets/components/TextComponent.min.js");
       Part(page, "assets/lib/woff2_decoder.js");

@@ -60,7 +60,6 @@
     for (const element of all(".kel-part")) {
       const name = element.dataset.name;
       if (name.endsWith(".woff2")) held[name] = await addressOf(element, "font/woff2");
-      else if (name.endsWith(".wasm")) held[name] = await addressOf(element, "application/wasm");
       else if (name.startsWith("assets/lib/")) held[name] = await addressOf(element, "text/javascript");
     }
     const anyFont = Object.keys(held).find(name => name.endsWith(".woff2"));
@@ -69,6 +68,9 @@
     for (const element of all(".kel-part")) if (element.dataset.name.startsWith("assets/components/")) run(await textOf(element));
     // Components are never loaded by address: the ones the scene uses ran above.
     X3D.X3DBrowser.prototype.loadComponents = async function () {};
+    // Tangents serve normal maps, which these scenes never have: X_ITE would
+    // work them out for every geometry, at length for a large one.
+    X3D.X3DGeometryNode.prototype.generateTangents = function () {};
 
     // The sky and ground as the window's view draws them: colours blended by
     // angle, the ground only as far as its last angle, rings close enough for

@@ -73,7 +73,7 @@ from . import _model
 from ._bounds import add_view_all, scene_bounds
 from ._colormaps import COLORMAPS, colormap
 from ._jobs import add_label, add_mesh, add_points, add_polyline, add_polylines, add_surface
-from ._page import _repr_html_, show
+from . import _page
 
 __version__ = "1.1.0"
 
@@ -92,6 +92,6 @@ for _parent in (Document, GroupingNode):
     for _job in (add_surface, add_mesh, add_points, add_polyline, add_polylines, add_label):
         setattr(_parent, _job.__name__, _job)
 Document.add_view_all = add_view_all
-Document._repr_html_ = _repr_html_
-Document.show = show
+Document._repr_html_ = _page._repr_html_
+Document.show = _page.show
 del _parent, _job

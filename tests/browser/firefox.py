@@ -49,15 +49,15 @@ class Firefox:
         self.output = tempfile.TemporaryFile()
         # Headless Firefox has no OpenGL for WebGL: it runs on a display of
         # its own (Xvfb), with Mesa drawing in software.
-        self.display = None
-        for number in range(90, 140):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % number) and not os.path.exists("/tmp/.X%d-lock" % number):
-                self.display = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "%dx%dx24" % (width, height),
-                                                 "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL)
-                break
-        environment = dict(os.environ, DISPLAY=":%d" % number, MOZ_HEADLESS="", LIBGL_ALWAYS_SOFTWARE="1")
-        environment.pop("MOZ_HEADLESS")
+        read_end, write_end = os.pipe()
+        self.display = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                         "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+                                        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        environment = dict(os.environ, DISPLAY=":" + number, LIBGL_ALWAYS_SOFTWARE="1")
+        environment.pop("MOZ_HEADLESS", None)
         self.process = subprocess.Popen(
             ["firefox-esr", "--marionette", "--no-remote", "--profile", self.profile,
              "--width", str(width), "--height", str(height), "about:blank"],
@@ -88,9 +88,8 @@ class Firefox:
             self.process.wait()
         self.connection.close()
         self.output.close()
-        if self.display:
-            self.display.terminate()
-            self.display.wait()
+        self.display.terminate()
+        self.display.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def _receive(self):

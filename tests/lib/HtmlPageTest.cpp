@@ -180,7 +180,7 @@ TEST(HtmlPage, HoldsTheViewersFilesTheSceneNeedsAndNoMore) {
   TKelVRMLFile plain;
   plain.AddShape()->GetGeometry()->SetKind(TVrmlGeometryKind::Sphere);
   EXPECT_EQ(PartNames(plain.GetText(Page())),
-            (std::vector<std::string>{"x_ite.min.js", "x_ite.css", "assets/lib/mikktspace_bg.wasm"}));
+            (std::vector<std::string>{"x_ite.min.js", "x_ite.css"}));
 
   TKelVRMLFile labelled;
   TVrmlText* sans = labelled.AddGroup()->AddText();
@@ -194,7 +194,7 @@ TEST(HtmlPage, HoldsTheViewersFilesTheSceneNeedsAndNoMore) {
   geometry->GetTextFields()->GetFontStyle()->Family = FontFamily::Typewriter;
   geometry->GetTextFields()->GetFontStyle()->Style = TVrmlFontStyleKind::Italic;
   const std::vector<std::string> expected = {
-      "x_ite.min.js", "x_ite.css", "assets/lib/mikktspace_bg.wasm", "assets/components/TextComponent.min.js",
+      "x_ite.min.js", "x_ite.css", "assets/components/TextComponent.min.js",
       "assets/lib/woff2_decoder.js", "assets/fonts/Ubuntu/Ubuntu-B.woff2", "assets/fonts/Ubuntu/UbuntuMono-B.woff2",
       "assets/fonts/Droid/DroidSerif-Regular.woff2", "assets/fonts/Droid/DroidSerif-Bold.woff2",
       "assets/fonts/Ubuntu/Ubuntu-R.woff2", "assets/fonts/Ubuntu/UbuntuMono-RI.woff2"};

@@ -458,7 +458,7 @@ void BindNodes(py::module_& module) {
             const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             std::string nodeText;
             {
-              const BeingWritten written(Self(self));
+              const BeingWritten written(py::cast(&self, py::return_value_policy::reference));
               py::gil_scoped_release release;  // a shape may hold millions of points
               nodeText = self.GetText(options);
             }

@@ -38,7 +38,9 @@ class Encoding(enum.Enum):
     VRML2 = 0
     X3D_CLASSIC = 1
     X3D_XML = 2
-    HTML = 3
+    GLTF_BINARY = 3
+    GLTF_JSON = 4
+    HTML = 5
 
 class Format:
     @property

@@ -394,6 +394,8 @@ void BindSettings(py::module_& module) {
       .value("VRML2", TVrmlEncoding::Vrml2, "VRML 2.0 (.wrl)")
       .value("X3D_CLASSIC", TVrmlEncoding::X3dClassic, "X3D 3.3, classic VRML encoding (.x3dv)")
       .value("X3D_XML", TVrmlEncoding::X3dXml, "X3D 3.3, XML encoding (.x3d)")
+      .value("GLTF_BINARY", TVrmlEncoding::GltfBinary, "glTF 2.0, binary (.glb)")
+      .value("GLTF_JSON", TVrmlEncoding::GltfJson, "glTF 2.0, one JSON file (.gltf)")
       .value("HTML", TVrmlEncoding::Html, "a web page that shows the scene offline (.html)");
 
   py::class_<TVrmlFormat>(module, "Format",

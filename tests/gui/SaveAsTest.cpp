@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -121,13 +122,16 @@ TEST_F(SaveAsTest, AChangedSampleFileIsSavedAsVrmlOnly)
 TEST_F(SaveAsTest, AWebPageHoldsTheSceneUnderItsCaptionWithTheSpheresTexture)
 {
   Choose(form, 2);
-  ASSERT_EQ(SaveForms()[6].Filter, "Web page (*.html *.htm)");
-  const std::string path = form.SaveSceneAs(folder.Path() + "saved/page", 6);
+  const auto forms = SaveForms();
+  const auto page = std::find_if(forms.begin(), forms.end(),
+                                 [](const TSaveForm& f) { return f.Filter == "Web page (*.html *.htm)"; });
+  ASSERT_NE(page, forms.end());
+  const std::string path = form.SaveSceneAs(folder.Path() + "saved/page", static_cast<int>(page - forms.begin()));
   EXPECT_EQ(path, folder.Path() + "saved/page.html");
-  const std::string page = ReadFile(path);
-  EXPECT_NE(page.find("<title>3D graphic</title>"), std::string::npos);
-  EXPECT_NE(page.find("data-type=\"image/gif\" data-url=\"kel_logo2.gif\""), std::string::npos);
-  EXPECT_NE(page.find("&lt;X3D profile='Immersive' version='3.3'>"), std::string::npos);
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("<title>3D graphic</title>"), std::string::npos);
+  EXPECT_NE(text.find("data-type=\"image/gif\" data-url=\"kel_logo2.gif\""), std::string::npos);
+  EXPECT_NE(text.find("&lt;X3D profile='Immersive' version='3.3'>"), std::string::npos);
   EXPECT_EQ(errors.Messages, std::vector<std::string>{});
 }
 

@@ -350,6 +350,13 @@ void BindDocument(py::module_& module) {
             if (GzipName(name)) options.Gzip = true;
             Configure(options, precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
+            // As SaveToFile does: textures beside the file, a page titled by its name.
+            const std::size_t slash = name.find_last_of('/');
+            if (options.ResourceFolder.empty()) options.ResourceFolder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+            if (options.Title.empty()) {
+              const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+              options.Title = file.substr(0, file.find_last_of('.'));
+            }
             const bool signals = OnMainThread();
             const BeingWritten written(Held(self));
             py::gil_scoped_release release;

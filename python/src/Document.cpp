@@ -408,15 +408,19 @@ void BindSettings(py::module_& module) {
   py::class_<TVrmlFormat>(module, "Format",
                           "A row of the table of formats: what file names, programs and this module\n"
                           "know of a format.")
-      .def_property_readonly("encoding", [](const TVrmlFormat& f) { return f.Encoding; })
+      .def_property_readonly("encoding", [](const TVrmlFormat& f) { return f.Encoding; },
+                             "The Encoding that save() and write() take for it.")
       .def_property_readonly("key", [](const TVrmlFormat& f) { return std::string(f.Key); },
                              "The short name that encoding= takes ('wrl').")
-      .def_property_readonly("title", [](const TVrmlFormat& f) { return std::string(f.Title); })
+      .def_property_readonly("title", [](const TVrmlFormat& f) { return std::string(f.Title); },
+                             "The name people know it by ('VRML 2.0'); encoding= takes it too.")
       .def_property_readonly("suffixes",
-                             [](const TVrmlFormat& f) { return std::vector<std::string>(f.Suffixes.begin(), f.Suffixes.end()); })
+                             [](const TVrmlFormat& f) { return std::vector<std::string>(f.Suffixes.begin(), f.Suffixes.end()); },
+                             "The file name endings that choose it ('.wrl').")
       .def_property_readonly(
           "gzip_suffixes",
-          [](const TVrmlFormat& f) { return std::vector<std::string>(f.GzipSuffixes.begin(), f.GzipSuffixes.end()); })
+          [](const TVrmlFormat& f) { return std::vector<std::string>(f.GzipSuffixes.begin(), f.GzipSuffixes.end()); },
+          "The endings that choose it gzipped ('.wrz'); empty where it is never gzipped.")
       .def_property_readonly("binary", [](const TVrmlFormat& f) { return f.Binary; },
                              "Bytes rather than text: write() and save() only.")
       .def("__repr__", [](const TVrmlFormat& f) { return "<Format " + std::string(f.Key) + ": " + std::string(f.Title) + ">"; });

@@ -202,7 +202,11 @@ void NodeField(PyClass& cls, const char* name, Object* (Node::*get)(), const Obj
                std::unique_ptr<Object> (Node::*set)(std::unique_ptr<Object>), const char* owner, const char* wanted,
                const char* doc) {
   const std::string what = Field(owner, name);
-  py::cpp_function getter([get](py::object self) { return Handed((self.cast<Node&>().*get)(), self); });
+  py::cpp_function getter([get, find](py::object self) {
+    Node& node = self.cast<Node&>();
+    if ((node.*find)() == nullptr) RefuseChangeWhileWritten(self);  // reading would make it
+    return Handed((node.*get)(), self);
+  });
   py::cpp_function setter(
       [find, set, what, wanted](py::object self, py::object given) {
         Node& node = self.cast<Node&>();
@@ -232,10 +236,16 @@ void AssignTo(List& list, py::handle values, const std::string& what) {
 // A list made on first use (Coordinate.point): the property gives the list
 // and takes an array (or strings) as its whole content.
 template <class PyClass, class Node, class List>
-void ListField(PyClass& cls, const char* name, List* (Node::*get)(), const char* owner, const char* doc) {
+void ListField(PyClass& cls, const char* name, List* (Node::*get)(), const List* (Node::*find)() const,
+               const char* owner, const char* doc) {
   const std::string what = Field(owner, name);
   cls.def_property(
-      name, [get](py::object self) { return Handed((self.cast<Node&>().*get)(), self); },
+      name,
+      [get, find](py::object self) {
+        Node& node = self.cast<Node&>();
+        if ((node.*find)() == nullptr) RefuseChangeWhileWritten(self);
+        return Handed((node.*get)(), self);
+      },
       [get, what](Node& node, py::handle values) {
         if (values.is_none()) throw py::type_error(what + ": values, not None");
         AssignTo(*(node.*get)(), values, what);
@@ -585,10 +595,10 @@ void BindNodes(py::module_& module) {
                      "(axis x, axis y, axis z, angle) or None.");
 
   anchor.def(py::init([] { return PythonMade<TVrmlAnchor>(); }));
-  ListField(anchor, "url", &TVrmlAnchor::GetUrl, "Anchor",
+  ListField(anchor, "url", &TVrmlAnchor::GetUrl, &TVrmlAnchor::FindUrl, "Anchor",
             "StringList of addresses, made on first use; assigning a str or a list of\n"
             "str replaces it. The anchor writes no fields until it is made.");
-  ListField(anchor, "parameter", &TVrmlAnchor::GetParameter, "Anchor",
+  ListField(anchor, "parameter", &TVrmlAnchor::GetParameter, &TVrmlAnchor::FindParameter, "Anchor",
             "StringList of parameters for the browser, e.g. 'target=_blank'.");
   StringField(anchor, "description", &TVrmlAnchor::Description, "Anchor", "What the viewer shows for the link.");
 
@@ -653,10 +663,10 @@ void BindNodes(py::module_& module) {
             &TKelVRMLGeometry::SetTextFields, "Geometry", "a Text or None",
             "The Text node whose string, font style, length and max_extent the kind\n"
             "TEXT writes, made on first use.");
-  ListField(geometry, "coord_index", &TKelVRMLGeometry::GetCoordIndex, "Geometry",
+  ListField(geometry, "coord_index", &TKelVRMLGeometry::GetCoordIndex, &TKelVRMLGeometry::FindCoordIndex, "Geometry",
             "Int32List: indexes into coord.point, each face or line ended by -1.\n"
             "Assigning an integer array replaces it (int32 arrays are read in place).");
-  ListField(geometry, "heights", &TKelVRMLGeometry::GetHeight, "Geometry",
+  ListField(geometry, "heights", &TKelVRMLGeometry::GetHeight, &TKelVRMLGeometry::FindHeight, "Geometry",
             "FloatList: the ElevationGrid's heights (the VRML field 'height'), row by\n"
             "row. A 2-D array heights[z, x] of shape (z_dimension, x_dimension) fits.");
   BoolField(geometry, "side", &TKelVRMLGeometry::Side, "Geometry", "Cone and Cylinder: whether the side is drawn.");
@@ -712,16 +722,16 @@ void BindNodes(py::module_& module) {
 
   // --- Coordinate, color, normal, text ------------------------------------------
   coordinate.def(py::init([] { return PythonMade<TVrmlCoordinate>(); }));
-  ListField(coordinate, "point", &TVrmlCoordinate::GetPoint, "Coordinate",
+  ListField(coordinate, "point", &TVrmlCoordinate::GetPoint, &TVrmlCoordinate::FindPoint, "Coordinate",
             "Vec3List; assigning an (N, 3) array replaces it (float64 arrays are read in place).");
 
   color.def(py::init([] { return PythonMade<TVRMLColor>(); }));
-  ListField(color, "color", &TVRMLColor::GetColor, "Color",
+  ListField(color, "color", &TVRMLColor::GetColor, &TVRMLColor::FindColor, "Color",
             "ColorList; assigning an (N, 3) array within 0..1 (or of uint8, 0..255)\n"
             "replaces it (float64 arrays are read in place).");
 
   normal.def(py::init([] { return PythonMade<TVrmlNormal>(); }));
-  ListField(normal, "vector", &TVrmlNormal::GetVector, "Normal",
+  ListField(normal, "vector", &TVrmlNormal::GetVector, &TVrmlNormal::FindVector, "Normal",
             "Vec3List; assigning an (N, 3) array replaces it (float64 arrays are read in place).");
 
   fontStyle.def(py::init([] { return PythonMade<TVRMLFontStyle>(); }))
@@ -757,7 +767,7 @@ void BindNodes(py::module_& module) {
   RealField(fontStyle, "spacing", &TVRMLFontStyle::Spacing, "FontStyle", "Line spacing; default 1.");
 
   text.def(py::init([] { return PythonMade<TVrmlText>(); }));
-  ListField(text, "string", &TVrmlText::GetString, "Text",
+  ListField(text, "string", &TVrmlText::GetString, &TVrmlText::FindString, "Text",
             "StringList: the lines; assigning a str or a list of str replaces them.");
   NodeField(text, "font_style", &TVrmlText::GetFontStyle, &TVrmlText::FindFontStyle, &TVrmlText::SetFontStyle, "Text",
             "a FontStyle or None", "The FontStyle, made on first use.");
@@ -776,9 +786,9 @@ void BindNodes(py::module_& module) {
              "(axis x, axis y, axis z, angle), or None until set.");
 
   background.def(py::init([] { return PythonMade<TVrmlBackground>(); }));
-  ListField(background, "sky_color", &TVrmlBackground::GetSkyColor, "Background", "ColorList.");
-  ListField(background, "ground_color", &TVrmlBackground::GetGroundColor, "Background", "ColorList.");
-  ListField(background, "sky_angle", &TVrmlBackground::GetSkyAngle, "Background", "FloatList of radians.");
+  ListField(background, "sky_color", &TVrmlBackground::GetSkyColor, &TVrmlBackground::FindSkyColor, "Background", "ColorList.");
+  ListField(background, "ground_color", &TVrmlBackground::GetGroundColor, &TVrmlBackground::FindGroundColor, "Background", "ColorList.");
+  ListField(background, "sky_angle", &TVrmlBackground::GetSkyAngle, &TVrmlBackground::FindSkyAngle, "Background", "FloatList of radians.");
   OptionalListField(background, "ground_angle", &TVrmlBackground::GroundAngle, "Background",
                     "FloatList or None (not written).");
   OptionalListField(background, "top_url", &TVrmlBackground::TopUrl, "Background", "StringList or None.");

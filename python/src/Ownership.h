@@ -21,6 +21,7 @@
 
 #include "KelVrmlA/VrmlBindable.h"
 #include "KelVrmlA/VrmlNode.h"
+#include "WriteGuard.h"
 
 namespace kelvrmla_python {
 
@@ -53,7 +54,9 @@ std::shared_ptr<Object> PythonMade(Args&&... args) {
 // objects handed out other than as a function's result.
 inline void KeepAlive(py::handle nurse, py::handle patient) {
   py::object kept = py::reinterpret_borrow<py::object>(patient);
-  py::cpp_function forget([kept](py::handle weakref) mutable {
+  NoteHolder(nurse, patient);
+  py::cpp_function forget([kept, held = nurse.ptr()](py::handle weakref) mutable {
+    ForgetHolders(held);
     kept = py::object();
     weakref.dec_ref();
   });

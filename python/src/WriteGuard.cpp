@@ -1,6 +1,5 @@
 #include "WriteGuard.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,21 +21,21 @@ std::unordered_map<PyObject*, int>& Written() {
   return *written;
 }
 
-// The function each guarded call goes on to, and for one that makes what it
-// returns unless it exists (get_<name>()), its reader find_<name>().
-struct GuardedFunction {
-  Impl impl;
-  std::string finder;
-};
+// What holds each Python object that KeepAlive linked to its owner.
+std::unordered_multimap<PyObject*, PyObject*>& Holders() {
+  static auto* holders = new std::unordered_multimap<PyObject*, PyObject*>;
+  return *holders;
+}
 
-std::unordered_map<const py::detail::function_record*, GuardedFunction>& Guarded() {
-  static auto* guarded = new std::unordered_map<const py::detail::function_record*, GuardedFunction>;
+// The function each guarded call goes on to.
+std::unordered_map<const py::detail::function_record*, Impl>& Guarded() {
+  static auto* guarded = new std::unordered_map<const py::detail::function_record*, Impl>;
   return *guarded;
 }
 
 // Whether `object` is being written or belongs to something that is: a node
-// or list keeps the Python object of what holds it alive (pybind11's
-// keep-alive patients), up to its document.
+// or list keeps the Python object of what holds it alive (NoteHolder, or
+// pybind11's keep-alive patients), up to its document.
 bool InWrite(PyObject* object) {
   const auto& written = Written();
   const auto& patients = py::detail::get_internals().patients;
@@ -49,21 +48,19 @@ bool InWrite(PyObject* object) {
     if (written.contains(at)) return true;
     if (const auto holders = patients.find(at); holders != patients.end())
       pending.insert(pending.end(), holders->second.begin(), holders->second.end());
+    for (auto [held, holder] = Holders().equal_range(at); held != holder; ++held) pending.push_back(held->second);
   }
   return false;
 }
 
+void Refuse(py::handle object) {
+  const std::string type = py::str(py::type::of(object).attr("__name__"));
+  throw KelVrmlA::EKelVrmlError("Cannot change a " + type + " while it is being written");
+}
+
 py::handle GuardedCall(py::detail::function_call& call) {
-  const GuardedFunction& guarded = Guarded().at(&call.func);
-  if (!Written().empty() && !call.args.empty() && InWrite(call.args[0].ptr())) {
-    // What exists already is only read.
-    const bool exists = !guarded.finder.empty() && !call.args[0].attr(guarded.finder.c_str())().is_none();
-    if (!exists) {
-      const std::string type = py::str(py::type::of(call.args[0]).attr("__name__"));
-      throw KelVrmlA::EKelVrmlError("Cannot change a " + type + " while it is being written");
-    }
-  }
-  return guarded.impl(call);
+  if (!Written().empty() && !call.args.empty() && InWrite(call.args[0].ptr())) Refuse(call.args[0]);
+  return Guarded().at(&call.func)(call);
 }
 
 // The record pybind11 keeps for a function it made, or nullptr.
@@ -77,26 +74,19 @@ py::detail::function_record* RecordOf(py::handle function) {
   return capsule.get_pointer<py::detail::function_record>();
 }
 
-void Guard(py::handle function, const std::string& finder = {}) {
+void Guard(py::handle function) {
   for (py::detail::function_record* record = RecordOf(function); record != nullptr; record = record->next) {
     if (record->impl == &GuardedCall) continue;
-    Guarded()[record] = GuardedFunction{record->impl, finder};
+    Guarded()[record] = record->impl;
     record->impl = &GuardedCall;
   }
-}
-
-// find_<name> for get_<name> or the property <name>, where the class has it.
-std::string FinderOf(py::handle cls, std::string name) {
-  if (name.starts_with("get_")) name.erase(0, 4);
-  const std::string finder = "find_" + name;
-  return py::hasattr(cls, finder.c_str()) ? finder : std::string();
 }
 
 // Methods that only read: the rest may change what they are called on.
 bool OnlyReads(std::string_view name) {
   static constexpr std::string_view kReads[] = {"text",     "fields_text", "children_text", "fields",
                                                 "to_numpy", "to_list",     "bounds",        "check",
-                                                "save",     "write",       "get_node",      "get_child"};
+                                                "save",     "write",       "index",         "is_borrowed", "_views"};
   if (name.starts_with("find_")) return true;
   if (name.starts_with("__")) return name != "__setitem__" && name != "__delitem__";
   for (const std::string_view read : kReads)
@@ -104,34 +94,31 @@ bool OnlyReads(std::string_view name) {
   return false;
 }
 
-// A property whose getter makes what it returns (Shape.appearance): the one
-// the class's get_<name>() calls, a function with the same member inside.
-bool GetterMakes(py::handle cls, const std::string& name, py::handle getter) {
-  if (!py::hasattr(cls, ("get_" + name).c_str())) return false;
-  const py::detail::function_record* maker = RecordOf(cls.attr(("get_" + name).c_str()));
-  const py::detail::function_record* read = RecordOf(getter);
-  if (maker == nullptr || read == nullptr) return true;  // unknown: guarded
-  return std::memcmp(maker->data, read->data, sizeof maker->data) == 0;
-}
-
 void GuardClass(py::handle cls) {
   const py::dict attributes = cls.attr("__dict__");
   for (const auto& [key, value] : attributes) {
     const std::string name = py::str(key);
     if (PyObject_TypeCheck(value.ptr(), &PyProperty_Type)) {
+      // Getters that make what they return refuse by themselves.
       const py::object setter = value.attr("fset");
       if (!setter.is_none()) Guard(setter);
-      const py::object getter = value.attr("fget");
-      if (!getter.is_none() && GetterMakes(cls, name, getter)) Guard(getter, FinderOf(cls, name));
       continue;
     }
     const py::detail::function_record* record = RecordOf(value);
     if (record != nullptr && record->is_method && !record->is_constructor && !OnlyReads(name))
-      Guard(value, name.starts_with("get_") ? FinderOf(cls, name) : std::string());
+      Guard(value);
   }
 }
 
 }  // namespace
+
+void NoteHolder(py::handle held, py::handle holder) { Holders().emplace(held.ptr(), holder.ptr()); }
+
+void ForgetHolders(PyObject* held) { Holders().erase(held); }
+
+void RefuseChangeWhileWritten(py::handle object) {
+  if (!Written().empty() && InWrite(object.ptr())) Refuse(object);
+}
 
 BeingWritten::BeingWritten(py::handle written) : written_(written.ptr()) { ++Written()[written_]; }
 

@@ -27,10 +27,18 @@ class BeingWritten {
   PyObject* written_;
 };
 
+// `held` belongs to `holder` (a node or list to the node or document that
+// owns it) until `held` dies: the links the check follows up to a document.
+void NoteHolder(py::handle held, py::handle holder);
+void ForgetHolders(PyObject* held);
+
+// Raises kelvrmla.Error if `object` or anything that holds it is being
+// written: for a getter about to make what it returns.
+void RefuseChangeWhileWritten(py::handle object);
+
 // Puts the check in front of every method and property setter of the
 // module's nodes, lists and Document that may change them (all but those
-// that only read), and in front of the property getters that make what they
-// return. Called once every class is bound.
+// that only read). Called once every class is bound.
 void GuardChanges(py::module_& module);
 
 }  // namespace kelvrmla_python

@@ -39,7 +39,7 @@ def changes(doc, transform, shape, geometry):
         "def_name": lambda: setattr(shape, "def_name", "S"),
         "translation": lambda: setattr(transform, "translation", (0, 0, 0)),
         "appearance made": lambda: shape.appearance,
-        "get_appearance": lambda: shape.get_appearance(),
+        "list made": lambda: geometry.heights,
         "points assigned": lambda: setattr(geometry.coord, "point", np.zeros((2, 3))),
         "points cleared": lambda: points.clear(),
         "point added": lambda: points.add(1, 2, 3),
@@ -58,13 +58,12 @@ def changes(doc, transform, shape, geometry):
 def reads(doc, transform, shape, geometry):
     points = geometry.coord.point
     return {
-        "find": lambda: shape.find_appearance(),
-        "made before": lambda: (geometry.coord, geometry.get_coord(), geometry.coord.point),
+        "made before": lambda: (geometry.coord, geometry.coord.point, geometry.coord_index),
         "value field": lambda: transform.translation,
         "kind": lambda: geometry.kind,
         "list": lambda: (len(points), points[0], points.to_numpy(), points.bounds()),
-        "children": lambda: (transform.children, transform.get_child(0), transform.child_count),
-        "roots": lambda: (doc.nodes, doc.node_count, doc.get_node(0)),
+        "children": lambda: (transform.children, transform[0], len(transform), transform.index(shape)),
+        "roots": lambda: (doc.nodes, len(doc), doc[0], shape in transform),
         "fields": lambda: shape.fields(),
         "texts": lambda: (doc.text(), shape.text(), points.text()),
     }

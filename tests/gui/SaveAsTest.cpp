@@ -83,6 +83,7 @@ TEST_F(SaveAsTest, EveryFormIsReadBackByTovrmlx3dAsTheShownScene)
         EXPECT_EQ(validated.exitStatus, 0) << validated.output << validated.errorOutput;
         continue;
       }
+      if (SaveForms()[f].Encoding == KelVrmlA::TVrmlEncoding::Html) continue;  // a page: its own test below
       const auto converted = vrml_independent::ConvertWithTovrmlx3d(path, true);
       EXPECT_EQ(converted.exitStatus, 0);
       EXPECT_EQ(vrml_independent::Tovrmlx3dMessages(converted, path),

@@ -209,3 +209,39 @@ def complete(k):
         "them (the old ones still held in Python live on there)."))
     k.ValueList.__iter__ = _iterate
     _document_methods(k.Document)
+    _guard_changes(k)
+
+
+# Methods of nodes, lists and documents that only read; every other method of
+# theirs, and every property setter, may change what it is called on.
+_READS = {"text", "fields_text", "children_text", "fields", "to_numpy", "to_list", "bounds", "check", "save",
+          "write", "index", "is_borrowed", "_views"}
+
+
+def _guard_changes(k):
+    """Puts k._refuse_change_while_written in front of every changing method
+    and property setter of the extension's nodes, lists and Document, so a
+    change from another thread or from write()'s callback raises
+    kelvrmla.Error instead of pulling data from under the writer. Getters that
+    make what they return check by themselves."""
+    refuse = k._refuse_change_while_written
+    roots = (k.Node, k.ValueList, k.Document)
+    for cls in [value for value in vars(k).values() if isinstance(value, type) and issubclass(value, roots)]:
+        for name, value in list(vars(cls).items()):
+            if isinstance(value, property):
+                if value.fset is not None:
+                    setattr(cls, name, property(value.fget, _guarded(value.fset, refuse), value.fdel, value.__doc__))
+            elif type(value).__name__ == "instancemethod" and name not in _READS and name != "__init__" and (
+                    not name.startswith("__") or name in ("__setitem__", "__delitem__")):
+                setattr(cls, name, _guarded(value.__func__, refuse))
+
+
+def _guarded(function, refuse):
+    def guarded(self, *args, **kwargs):
+        refuse(self)
+        return function(self, *args, **kwargs)
+
+    guarded.__name__ = function.__name__
+    guarded.__qualname__ = getattr(function, "__qualname__", function.__name__)
+    guarded.__doc__ = function.__doc__
+    return guarded

@@ -54,8 +54,9 @@ std::unique_ptr<KelVrmlA::TKelVrmlSFNode> CloneNode(const KelVrmlA::TKelVrmlSFNo
 std::unique_ptr<KelVrmlA::TKelVrmlSFNode> UseOf(const KelVrmlA::TKelVrmlSFNode& node, const std::string& name);
 
 // Hands a node that Python owns to `adopt` (see Ownership.h), refusing what
-// is no node and a node that would come to hold `owner`.
-void HandOverChild(py::handle node, const KelVrmlA::TKelVrmlSFNode* owner, const std::string& what,
+// is no node and a node that would come to hold `owner`; the node's Python
+// object keeps `holder`, the owner's, alive.
+void HandOverChild(py::handle node, py::handle holder, const KelVrmlA::TKelVrmlSFNode* owner, const std::string& what,
                    const std::function<void(std::unique_ptr<KelVrmlA::TKelVrmlSFNode>&)>& adopt);
 
 // The Python object of a node that `owner`'s object owns.

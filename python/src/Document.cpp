@@ -207,13 +207,14 @@ void BindDocument(py::module_& module) {
       .def("add_background", DocumentFactory(&TKelVRMLFile::AddBackground), "Appends a new Background and returns it.")
       .def(
           "add_node",
-          [](TKelVRMLFile& self, py::object node) {
+          [](py::object self, py::object node) {
             int index = -1;
-            HandOverChild(node, nullptr, "add_node",
-                          [&](std::unique_ptr<TKelVrmlSFNode>& made) { index = self.AddNode(std::move(made)); });
+            HandOverChild(node, self, nullptr, "add_node", [&](std::unique_ptr<TKelVrmlSFNode>& made) {
+              index = self.cast<TKelVRMLFile&>().AddNode(std::move(made));
+            });
             return index;
           },
-          "node"_a, py::keep_alive<2, 1>(),
+          "node"_a,
           "Appends a node made in Python (any node may be a root) and returns its\n"
           "index; from then on it belongs to the document.")
       .def("__len__", &TKelVRMLFile::NodeCount)

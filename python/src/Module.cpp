@@ -14,6 +14,5 @@ PYBIND11_MODULE(_kelvrmla, module) {
   BindNodes(module);
   BindDocument(module);
   BindColors(module);
-  // Last: it looks at every class and function made above.
-  GuardChanges(module);
+  BindWriteGuard(module);
 }

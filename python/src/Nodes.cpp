@@ -158,10 +158,11 @@ const TKelVrmlSFNode* PythonOwnedNode(py::handle object) {
 }
 
 // Hands a node Python owns to `adopt`, refusing anything but a node of class
-// Object and a node that would come to hold its new owner.
+// Object and a node that would come to hold its new owner. `holder` is the
+// new owner's Python object, which the node's keeps alive from then on.
 template <class Object, class Adopt>
-void HandOverNode(py::handle node, const TKelVrmlSFNode* owner, const std::string& what, const char* wanted,
-                  Adopt adopt) {
+void HandOverNode(py::handle node, py::handle holder, const TKelVrmlSFNode* owner, const std::string& what,
+                  const char* wanted, Adopt adopt) {
   if (!py::isinstance<Object>(node)) throw py::type_error(what + ": " + wanted + ", not " + Repr(node));
   const TKelVrmlSFNode* given = PythonOwnedNode(node);
   if (given != nullptr && owner != nullptr && Holds(*given, owner))
@@ -176,13 +177,14 @@ void HandOverNode(py::handle node, const TKelVrmlSFNode* owner, const std::strin
     }
     made.reset(typed.release());
   });
+  KeepAlive(node, holder);
 }
 
 }  // namespace
 
-void HandOverChild(py::handle node, const TKelVrmlSFNode* owner, const std::string& what,
+void HandOverChild(py::handle node, py::handle holder, const TKelVrmlSFNode* owner, const std::string& what,
                    const std::function<void(std::unique_ptr<TKelVrmlSFNode>&)>& adopt) {
-  HandOverNode<TKelVrmlSFNode>(node, owner, what, "a kelvrmla node", adopt);
+  HandOverNode<TKelVrmlSFNode>(node, holder, owner, what, "a kelvrmla node", adopt);
 }
 
 py::object HandedNode(TKelVrmlSFNode* node, py::handle owner) { return Handed(node, owner); }
@@ -216,11 +218,11 @@ void NodeField(PyClass& cls, const char* name, Object* (Node::*get)(), const Obj
         }
         if (py::isinstance<Object>(given) && (node.*find)() == &given.cast<Object&>()) return;  // already there
         std::unique_ptr<Object> old;
-        HandOverNode<Object>(given, &node, what, wanted,
+        HandOverNode<Object>(given, self, &node, what, wanted,
                              [&](std::unique_ptr<Object>& made) { old = (node.*set)(std::move(made)); });
         Release<TKelVrmlSFNode>(std::move(old));
       },
-      py::is_method(cls), py::keep_alive<2, 1>());
+      py::is_method(cls));
   cls.def_property(name, getter, setter, doc);
 }
 
@@ -504,15 +506,16 @@ void BindNodes(py::module_& module) {
   parent
       .def(
           "add_child",
-          [](TKelVrmlMFNode& self, py::object child) {
+          [](py::object self, py::object child) {
+            auto& parent = self.cast<TKelVrmlMFNode&>();
             int index = -1;
-            HandOverNode<TKelVrmlSFNode>(child, &self, "add_child", "a kelvrmla node",
+            HandOverNode<TKelVrmlSFNode>(child, self, &parent, "add_child", "a kelvrmla node",
                                          [&](std::unique_ptr<TKelVrmlSFNode>& made) {
-                                           index = self.AddChild(std::move(made));
+                                           index = parent.AddChild(std::move(made));
                                          });
             return index;
           },
-          "node"_a, py::keep_alive<2, 1>(),
+          "node"_a,
           "Appends a node made in Python (kelvrmla.Transform(), ...) as the last\n"
           "child and returns its index; from then on it belongs to this node. A node\n"
           "whose valid_child is False is refused with kelvrmla.Error and stays as it\n"
@@ -708,14 +711,14 @@ void BindNodes(py::module_& module) {
             }
             if (target.Normal.get() == &given.cast<TKelVrmlSFNode&>()) return;
             std::unique_ptr<TKelVrmlSFNode> old;
-            HandOverNode<TKelVrmlSFNode>(given, &target, "Geometry.normal", "a Normal, an (N, 3) array or None",
+            HandOverNode<TKelVrmlSFNode>(given, self, &target, "Geometry.normal", "a Normal, an (N, 3) array or None",
                                          [&](std::unique_ptr<TKelVrmlSFNode>& made) {
                                            old = std::move(target.Normal);
                                            target.Normal = std::move(made);
                                          });
             Release(std::move(old));
           },
-          py::is_method(geometry), py::keep_alive<2, 1>()),
+          py::is_method(geometry)),
       "The node in the normal field, or None: a Normal made in Python, or an\n"
       "(N, 3) array of normals, which becomes one (float64 arrays are read in\n"
       "place).");

@@ -90,7 +90,7 @@ Custody* CustodyOf(py::handle object, std::shared_ptr<Base>& held) {
 // Hands the object of a Python object over to a new owner: `adopt` receives
 // a unique_ptr and either takes it or throws with it still there (the object
 // then stays with Python). The Python object must be of class Base; the call
-// that hands it over keeps the new owner alive (keep_alive).
+// that hands it over keeps the new owner alive (KeepAlive).
 template <class Base, class Adopt>
 void HandOver(py::handle object, const std::string& what, Adopt adopt) {
   std::shared_ptr<Base> held;

@@ -7,6 +7,9 @@
 // writes; every call that may change a node, list or document first looks
 // whether that object, or anything that holds it, is marked, and raises
 // kelvrmla.Error if so. Reads stay allowed.
+//
+// A node or list links to what holds it when Python first sees it there
+// (KeepAlive), so the check walks those links up to a document.
 
 #include <pybind11/pybind11.h>
 
@@ -33,12 +36,12 @@ void NoteHolder(py::handle held, py::handle holder);
 void ForgetHolders(PyObject* held);
 
 // Raises kelvrmla.Error if `object` or anything that holds it is being
-// written: for a getter about to make what it returns.
+// written: for a getter about to make what it returns, and every change.
 void RefuseChangeWhileWritten(py::handle object);
 
-// Puts the check in front of every method and property setter of the
-// module's nodes, lists and Document that may change them (all but those
-// that only read). Called once every class is bound.
-void GuardChanges(py::module_& module);
+// The module's _refuse_change_while_written(object), which the Python side
+// puts in front of every method and property setter that may change a node,
+// list or document.
+void BindWriteGuard(py::module_& module);
 
 }  // namespace kelvrmla_python

@@ -279,9 +279,6 @@ def test_the_stub_names_what_the_module_has():
 
 def test_the_bindings_use_only_pybind11s_public_api():
     sources = pathlib.Path(__file__).resolve().parents[1] / "src"
-    # The write guard alone puts itself in front of pybind11's functions, which
-    # no public call offers; test_while_writing.py checks it still does.
-    found = [f"{path.name}:{number}" for path in sorted(sources.iterdir())
-             if path.suffix in (".cpp", ".h") and path.name != "WriteGuard.cpp"
+    found = [f"{path.name}:{number}" for path in sorted(sources.iterdir()) if path.suffix in (".cpp", ".h")
              for number, line in enumerate(path.read_text().splitlines(), 1) if "detail::" in line]
     assert found == []

@@ -35,7 +35,23 @@ class ByteOut {
     if constexpr (std::endian::native == std::endian::big) value = static_cast<std::uint16_t>(value << 8 | value >> 8);
     Small(&value, 2);
   }
-  void Float(double value) { Word(std::bit_cast<std::uint32_t>(static_cast<float>(value))); }
+  void Float(double value) { Word(FloatBits(value)); }
+  // Three 4-byte words with one look at the room left: a vertex or a
+  // triangle at a time.
+  void Words3(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    if (TVrmlSink::kMaxPiece - used_ < 12) [[unlikely]] {
+      Word(a);
+      Word(b);
+      Word(c);
+      return;
+    }
+    char* at = buffer_.get() + used_;
+    Store(at, a);
+    Store(at + 4, b);
+    Store(at + 8, c);
+    used_ += 12;
+  }
+  static std::uint32_t FloatBits(double value) { return std::bit_cast<std::uint32_t>(static_cast<float>(value)); }
   void Zeros(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) Small("", 1);
   }
@@ -46,9 +62,17 @@ class ByteOut {
   }
 
  private:
-  void Word(std::uint32_t value) {
+  static std::uint32_t LittleEndian(std::uint32_t value) {
     if constexpr (std::endian::native == std::endian::big)
       value = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+    return value;
+  }
+  static void Store(char* at, std::uint32_t value) {
+    value = LittleEndian(value);
+    std::memcpy(at, &value, 4);
+  }
+  void Word(std::uint32_t value) {
+    value = LittleEndian(value);
     Small(&value, 4);
   }
   void Small(const void* data, std::size_t size) {
@@ -73,9 +97,7 @@ class FloatOut {
     out_.Float(b);
   }
   void Add3(double a, double b, double c) {
-    out_.Float(a);
-    out_.Float(b);
-    out_.Float(c);
+    out_.Words3(ByteOut::FloatBits(a), ByteOut::FloatBits(b), ByteOut::FloatBits(c));
   }
 
  private:
@@ -89,6 +111,15 @@ class IndexOut {
   void Add(std::uint32_t index) {
     if (wide_) out_.U32(index);
     else out_.U16(static_cast<std::uint16_t>(index));
+  }
+  void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    if (wide_) {
+      out_.Words3(a, b, c);
+    } else {
+      Add(a);
+      Add(b);
+      Add(c);
+    }
   }
 
  private:

@@ -73,7 +73,7 @@ void ForEachFace(std::span<const std::int32_t> index, Visit visit) {
 class StreamedFaceSet final : public PrimitiveSource {
  public:
   StreamedFaceSet(const TKelVRMLGeometry& geometry, const TKelVrmlMFVec3F& pointList, const Triples& points,
-                  const TKelVRMLMFColor* colors, bool texCoords)
+                  const TKelVRMLMFColor* colors, bool texCoords, std::size_t triangles)
       : points_(&pointList),
         colors_(colors),
         index_(ValuesOf(geometry.FindCoordIndex())),
@@ -88,9 +88,7 @@ class StreamedFaceSet final : public PrimitiveSource {
       bounds.AddDoubles(p.x, p.y, p.z);
     }
     bounds.SetOn(*this);
-    ForEachFace(index_, [this](std::size_t begin, std::size_t end) {
-      if (end - begin >= 3) IndexCount += 3 * (end - begin - 2);
-    });
+    IndexCount = 3 * triangles;
   }
 
   void WritePositions(FloatOut& out) const override {
@@ -112,11 +110,10 @@ class StreamedFaceSet final : public PrimitiveSource {
   }
   void WriteIndices(IndexOut& out) const override {
     ForEachFace(index_, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin + 1; i + 1 < end; ++i) {
-        out.Add(static_cast<std::uint32_t>(index_[begin]));
-        out.Add(static_cast<std::uint32_t>(index_[ccw_ ? i : i + 1]));
-        out.Add(static_cast<std::uint32_t>(index_[ccw_ ? i + 1 : i]));
-      }
+      const auto first = static_cast<std::uint32_t>(index_[begin]);
+      for (std::size_t i = begin + 1; i + 1 < end; ++i)
+        out.AddTriangle(first, static_cast<std::uint32_t>(index_[ccw_ ? i : i + 1]),
+                        static_cast<std::uint32_t>(index_[ccw_ ? i + 1 : i]));
     });
   }
 
@@ -325,10 +322,21 @@ std::unique_ptr<PrimitiveSource> MakeFaceSet(const TKelVRMLGeometry& geometry, G
   const TKelVrmlMFVec3F* pointList = needs.coord != nullptr ? needs.coord->FindPoint() : nullptr;
   const Triples points(pointList);
   const std::span<const std::int32_t> index = ValuesOf(geometry.FindCoordIndex());
-  for (std::size_t i = 0; i < index.size(); ++i)
-    if (index[i] >= 0 && static_cast<std::size_t>(index[i]) >= points.Count())
-      Refuse(geometry, "coordIndex " + std::to_string(index[i]) + " names no point (the Coordinate node holds " +
-                           std::to_string(points.Count()) + ")");
+  // One pass checks the indices and counts the triangles of the fans.
+  std::size_t triangles = 0;
+  std::size_t corners = 0;
+  for (const std::int32_t at : index) {
+    if (at >= 0) {
+      if (static_cast<std::size_t>(at) >= points.Count())
+        Refuse(geometry, "coordIndex " + std::to_string(at) + " names no point (the Coordinate node holds " +
+                             std::to_string(points.Count()) + ")");
+      ++corners;
+    } else {
+      triangles += corners >= 3 ? corners - 2 : 0;
+      corners = 0;
+    }
+  }
+  triangles += corners >= 3 ? corners - 2 : 0;
   if (points.Count() == 0) return nullptr;
   const TKelVRMLMFColor* colorList = needs.color != nullptr ? needs.color->FindColor() : nullptr;
   const bool colored = colorList != nullptr && colorList->Count() > 0;
@@ -339,7 +347,7 @@ std::unique_ptr<PrimitiveSource> MakeFaceSet(const TKelVRMLGeometry& geometry, G
   if (!colored || (colorsByPoint && static_cast<std::size_t>(colorList->Count()) >= points.Count())) {
     if (geometry.CreaseAngle == 0 && geometry.Convex) {
       auto source = std::make_unique<StreamedFaceSet>(geometry, *pointList, points, colored ? colorList : nullptr,
-                                                      needs.texCoords);
+                                                      needs.texCoords, triangles);
       if (source->IndexCount == 0) return nullptr;
       return source;
     }
@@ -410,8 +418,11 @@ class StreamedGrid final : public PrimitiveSource {
   }
   void WriteIndices(IndexOut& out) const override {
     for (std::size_t j = 0; j + 1 < grid_.nz; ++j)
-      for (std::size_t i = 0; i + 1 < grid_.nx; ++i)
-        for (std::size_t point : grid_.Triangles(i, j)) out.Add(static_cast<std::uint32_t>(point));
+      for (std::size_t i = 0; i + 1 < grid_.nx; ++i) {
+        const auto t = grid_.Triangles(i, j);
+        out.AddTriangle(static_cast<std::uint32_t>(t[0]), static_cast<std::uint32_t>(t[1]), static_cast<std::uint32_t>(t[2]));
+        out.AddTriangle(static_cast<std::uint32_t>(t[3]), static_cast<std::uint32_t>(t[4]), static_cast<std::uint32_t>(t[5]));
+      }
   }
 
  private:

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "KelVrmlA/VrmlErrors.h"
+#include "formats/UrlFiles.h"
 #include "gltf/ImageCodecs.h"
 
 namespace KelVrmlA::gltf {
@@ -27,16 +29,16 @@ std::string FileName(const std::string& path) { return path.substr(path.find_las
 }  // namespace
 
 std::string ImagePath(const TKelVRMLTexture& texture, const std::string& folder) {
-  std::string url = texture.Url;
-  if (url.starts_with("file://")) url.erase(0, 7);
-  else if (url.starts_with("file:")) url.erase(0, 5);
-  else if (url.find("://") != std::string::npos)
-    Refuse(texture, "the image " + texture.Url + " is not a file here, and the file must hold every image");
-  if (url.starts_with('/') || folder.empty()) return url;
-  return folder.ends_with('/') ? folder + url : folder + "/" + url;
+  std::string path = LocalFileOfUrl(texture.Url, folder);
+  if (path.empty()) Refuse(texture, "the image " + texture.Url + " is not a file here, and the file must hold every image");
+  return path;
 }
 
 Image ReadImage(const TKelVRMLTexture& texture, const std::string& path) {
+  // Only a regular file: a FIFO or device could keep the save waiting.
+  std::error_code status;
+  if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status))
+    Refuse(texture, "the image " + path + " is not a regular file");
   std::ifstream file(path, std::ios::binary);
   if (!file) Refuse(texture, "cannot read the image " + path + ": " + std::strerror(errno));
   std::ostringstream content;

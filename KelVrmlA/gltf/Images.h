@@ -9,8 +9,8 @@
 
 namespace KelVrmlA::gltf {
 
-// The file the texture's url names: a relative name or file: URL read from
-// `folder` (empty: the current folder). Other URLs throw EKelVrmlError.
+// The file the texture's url names (LocalFileOfUrl); a url that names no
+// file here throws EKelVrmlError.
 std::string ImagePath(const TKelVRMLTexture& texture, const std::string& folder);
 
 // The image ready to embed; throws EKelVrmlError naming the node and the

@@ -72,20 +72,32 @@ py::tuple Extent(const py::array& numbers) {
   if (py::isinstance<py::array_t<double, py::array::c_style>>(numbers)) {
     const auto* p = static_cast<const double*>(numbers.data());
     const auto count = static_cast<std::size_t>(numbers.size());
-    double low = std::numeric_limits<double>::infinity(), high = -low;
-    bool finite = true;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    // Four lanes of their own, so that no step waits for the one before;
+    // without branches: v - v is 0 for every finite v, NaN for NaN and the
+    // infinities, which then count for neither end.
+    constexpr std::size_t kLanes = 4;
+    double lows[kLanes], highs[kLanes];
+    bool finites[kLanes];
+    std::fill(lows, lows + kLanes, kInfinity);
+    std::fill(highs, highs + kLanes, -kInfinity);
+    std::fill(finites, finites + kLanes, true);
     {
       py::gil_scoped_release release;
-      // Without branches, so that the loop runs as fast as memory is read:
-      // v - v is 0 for every finite v, NaN for NaN and the infinities.
-      for (std::size_t i = 0; i < count; ++i) {
-        const double v = p[i];
+      const auto take = [&](std::size_t lane, double v) {
         const bool ok = v - v == 0;
-        finite &= ok;
-        low = ok && v < low ? v : low;
-        high = ok && v > high ? v : high;
-      }
+        finites[lane] &= ok;
+        lows[lane] = std::min(lows[lane], ok ? v : kInfinity);
+        highs[lane] = std::max(highs[lane], ok ? v : -kInfinity);
+      };
+      std::size_t i = 0;
+      for (; i + kLanes <= count; i += kLanes)
+        for (std::size_t lane = 0; lane < kLanes; ++lane) take(lane, p[i + lane]);
+      for (; i < count; ++i) take(0, p[i]);
     }
+    const double low = *std::min_element(lows, lows + kLanes);
+    const double high = *std::max_element(highs, highs + kLanes);
+    const bool finite = std::all_of(finites, finites + kLanes, [](bool ok) { return ok; });
     return py::make_tuple(low, high, finite);
   }
   for (const auto* kind : {"int64", "int32"}) {

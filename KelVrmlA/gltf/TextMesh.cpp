@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -183,6 +184,10 @@ FontFile DejaVuFile(Family family, bool bold, bool italic) {
 
 #if KELVRML_WITH_FONTCONFIG
 FontFile FontconfigFile(Family family, bool bold, bool italic) {
+  // fontconfig shares state between its configurations without locks of its
+  // own: documents written on several threads take turns here.
+  static std::mutex fontconfig;
+  const std::lock_guard<std::mutex> turn(fontconfig);
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return {};
   FontFile file;

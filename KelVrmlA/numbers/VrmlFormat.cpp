@@ -724,6 +724,29 @@ bool ShortestFloatFast(float single, Rounded& rounded, int& precision);
   return p + WriteNumber(p, value, form.separator, form.precision, shortForm);
 }
 
+// For a float c x 2^q, by its biased exponent and whether the gap below it
+// is half the gap above (the float is a power of two): k = floor(log10 of
+// the width of its rounding interval), so that at most one multiple of 10
+// fits in the interval scaled by 10^-k; that power in 63 bits, rounded up;
+// and the shift h that puts the products' point at bit 33 of the high half.
+struct FloatScale {
+  std::uint64_t g;
+  std::int32_t k;
+  std::int32_t h;
+};
+
+constexpr std::array<FloatScale, 512> kFloatScales = [] {
+  std::array<FloatScale, 512> scales{};
+  for (int biased = 0; biased < 256; ++biased)
+    for (int asymmetric = 0; asymmetric < 2; ++asymmetric) {
+      const int q = biased - 150;
+      const int k = asymmetric ? (q * 631305 - 261663) >> 21 : (q * 78913) >> 18;
+      const WidePow10& power = kWidePow10[static_cast<std::size_t>(-k - kMinPow)];
+      scales[static_cast<std::size_t>(2 * biased + asymmetric)] = {(power.high >> 1) + 1, k, q + power.exponent + 160};
+    }
+  return scales;
+}();
+
 // The float-exact precision for normal floats: the shortest digits by
 // Schubfach's method. The value and the ends of its rounding interval times
 // 10^-k, with two more bits and rounded to odd, are each one 64-bit
@@ -742,17 +765,13 @@ template <bool kShortForm>
   p += negative;
   const std::uint32_t fraction = bits & 0x7FFFFF;
   const std::uint32_t c = fraction | 0x800000;
-  const int q = static_cast<int>(biased) - 150;  // the value is c x 2^q
   // Below a power of two the gap to the next float down is half as wide
   // (not at the least exponent, where subnormals continue the spacing).
   const bool asymmetric = fraction == 0 && biased > 1;
-  // k = floor(log10 of the interval's width), so that at most one multiple
-  // of 10 fits in it once scaled by 10^-k.
-  const int k = asymmetric ? (q * 631305 - 261663) >> 21 : (q * 78913) >> 18;
-  const WidePow10& power = kWidePow10[static_cast<std::size_t>(-k - kMinPow)];
-  // 10^-k in 63 bits, rounded up; h puts the products' point at bit 33.
-  const std::uint64_t g = (power.high >> 1) + 1;
-  const int h = q + power.exponent + 160;
+  const FloatScale& scale = kFloatScales[2 * biased + static_cast<std::uint32_t>(asymmetric)];
+  const std::uint64_t g = scale.g;
+  const int k = scale.k;
+  const int h = scale.h;
   auto scaledToOdd = [g](std::uint64_t cp) {
     const auto x = static_cast<std::uint64_t>((static_cast<Uint128>(g) * cp) >> 64);
     return static_cast<std::uint32_t>(x >> 31 | ((x & 0xFFFFFFFF) + 0xFFFFFFFF) >> 32);
@@ -771,10 +790,11 @@ template <bool kShortForm>
   const std::uint32_t t = s + 1;
   const bool uin = vbl + out <= s << 2;
   const bool win = (t << 2) + out <= vbr;
-  // Both inside: the nearer, a tie to the even one.
+  // The nearer of s and t, a tie to the even one.
   const auto cmp = static_cast<std::int32_t>(vb - ((s + t) << 1));
   const bool nearerUp = cmp + static_cast<std::int32_t>(s & 1) > 0;
-  const std::uint32_t up = uin != win ? win : nearerUp;
+  // Up where only t is inside, or both are and t is the nearer.
+  const std::uint32_t up = static_cast<std::uint32_t>(win) & (static_cast<std::uint32_t>(!uin) | static_cast<std::uint32_t>(nearerUp));
   // Masks, not branches: which case a number takes is data, and a
   // mispredicted branch costs more than all of them.
   const std::uint32_t shorter = upin != wpin;

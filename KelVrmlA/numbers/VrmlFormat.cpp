@@ -724,11 +724,101 @@ bool ShortestFloatFast(float single, Rounded& rounded, int& precision);
   return p + WriteNumber(p, value, form.separator, form.precision, shortForm);
 }
 
+// For a float c x 2^q, by its biased exponent and whether the gap below it
+// is half the gap above (the float is a power of two): k = floor(log10 of
+// the width of its rounding interval), so that at most one multiple of 10
+// fits in the interval scaled by 10^-k; that power in 63 bits, rounded up;
+// and the shift h that puts the products' point at bit 33 of the high half.
+struct FloatScale {
+  std::uint64_t g;
+  std::int32_t k;
+  std::int32_t h;
+};
+
+constexpr std::array<FloatScale, 512> kFloatScales = [] {
+  std::array<FloatScale, 512> scales{};
+  for (int biased = 0; biased < 256; ++biased)
+    for (int asymmetric = 0; asymmetric < 2; ++asymmetric) {
+      const int q = biased - 150;
+      const int k = asymmetric ? (q * 631305 - 261663) >> 21 : (q * 78913) >> 18;
+      const WidePow10& power = kWidePow10[static_cast<std::size_t>(-k - kMinPow)];
+      scales[static_cast<std::size_t>(2 * biased + asymmetric)] = {(power.high >> 1) + 1, k, q + power.exponent + 160};
+    }
+  return scales;
+}();
+
+// The float-exact precision for normal floats: the shortest digits by
+// Schubfach's method. The value and the ends of its rounding interval times
+// 10^-k, with two more bits and rounded to odd, are each one 64-bit
+// multiplication, and decide exactly which candidates lie inside: a multiple
+// of 10 (at most one fits), else the nearer of the two around the value,
+// ties to even, as std::to_chars chooses. Zero, subnormals, infinities and
+// NaN go to WriteSpecial.
+template <bool kShortForm>
+[[gnu::always_inline]] inline char* WriteShortestFloat(char* p, double value, const detail::RealForm& form) {
+  const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(value));
+  const std::uint32_t biased = bits >> 23 & 0xFF;
+  if (biased - 1 >= 254) [[unlikely]]
+    return WriteSpecial(p, value, form, kShortForm);
+  const std::uint32_t negative = bits >> 31;
+  *p = '-';
+  p += negative;
+  const std::uint32_t fraction = bits & 0x7FFFFF;
+  const std::uint32_t c = fraction | 0x800000;
+  // Below a power of two the gap to the next float down is half as wide
+  // (not at the least exponent, where subnormals continue the spacing).
+  const bool asymmetric = fraction == 0 && biased > 1;
+  const FloatScale& scale = kFloatScales[2 * biased + static_cast<std::uint32_t>(asymmetric)];
+  const std::uint64_t g = scale.g;
+  const int k = scale.k;
+  const int h = scale.h;
+  auto scaledToOdd = [g](std::uint64_t cp) {
+    const auto x = static_cast<std::uint64_t>((static_cast<Uint128>(g) * cp) >> 64);
+    return static_cast<std::uint32_t>(x >> 31 | ((x & 0xFFFFFFFF) + 0xFFFFFFFF) >> 32);
+  };
+  const std::uint64_t cb = std::uint64_t{c} << 2;
+  const std::uint32_t vb = scaledToOdd(cb << h);
+  const std::uint32_t vbl = scaledToOdd((cb - 2 + static_cast<std::uint64_t>(asymmetric)) << h);
+  const std::uint32_t vbr = scaledToOdd((cb + 2) << h);
+  // An even float owns the ends of its interval.
+  const std::uint32_t out = c & 1;
+  const std::uint32_t s = vb >> 2;
+  const auto s10 = static_cast<std::uint32_t>((std::uint64_t{s} * 1717986919) >> 34);  // s / 10
+  const std::uint32_t sp10 = 10 * s10, tp10 = sp10 + 10;
+  const bool upin = vbl + out <= sp10 << 2;
+  const bool wpin = (tp10 << 2) + out <= vbr;
+  const std::uint32_t t = s + 1;
+  const bool uin = vbl + out <= s << 2;
+  const bool win = (t << 2) + out <= vbr;
+  // The nearer of s and t, a tie to the even one.
+  const auto cmp = static_cast<std::int32_t>(vb - ((s + t) << 1));
+  const bool nearerUp = cmp + static_cast<std::int32_t>(s & 1) > 0;
+  // Up where only t is inside, or both are and t is the nearer.
+  const std::uint32_t up = static_cast<std::uint32_t>(win) & (static_cast<std::uint32_t>(!uin) | static_cast<std::uint32_t>(nearerUp));
+  // Masks, not branches: which case a number takes is data, and a
+  // mispredicted branch costs more than all of them.
+  const std::uint32_t shorter = upin != wpin;
+  const std::uint32_t mask = 0u - shorter;
+  const std::uint32_t n = ((s + up) & ~mask) | ((s10 + static_cast<std::uint32_t>(wpin)) & mask);
+  const int e = k + static_cast<int>(shorter);
+  const int lead = kShortForm ? form.shortLeads[negative] : 2;
+  // n is 6 to 9 digits; nine only where no multiple of 10 fits, so none of
+  // them is a trailing zero.
+  if (n >= 100000000) [[unlikely]]
+    return LayoutLongDigits(p, n, e + 9, form.separator, 9, lead == 2);
+  const int length = 6 + static_cast<int>(n >= 1000000) + static_cast<int>(n >= 10000000);
+  const std::uint64_t values = EightDigitValues(static_cast<std::uint32_t>(n * kIntPow10[static_cast<std::size_t>(8 - length)]));
+  const int count = (71 - __builtin_clzll(values)) / 8;
+  return LayoutDigits(p, values, e + length, lead, form, count);
+}
+
 // A real of 1 to 8 significant digits: the magnitude scaled by one
 // multiplication, rounded half up unless the fraction lies near one half;
-// no division and, in fixed notation, no branch on the layout.
+// no division and, in fixed notation, no branch on the layout. kDigits 0
+// is the float-exact precision.
 template <bool kShortForm, int kDigits>
 [[gnu::always_inline]] inline char* WriteReal(char* p, double value, const detail::RealForm& form) {
+  if constexpr (kDigits == 0) return WriteShortestFloat<kShortForm>(p, value, form);
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const std::uint64_t magnitudeBits = bits & ~(1ULL << 63);
   const auto biased = static_cast<unsigned>(magnitudeBits >> 52);
@@ -850,10 +940,14 @@ RealForm::RealForm(int digits, char decimalSeparator)
 namespace {
 
 // Calls write.template operator()<kDigits>() with the digits that `form`'s
-// precision is laid out from, so that the choice is made once for a run.
+// precision is laid out from (0 for the float-exact one), so that the choice
+// is made once for a run.
 template <class Write>
 [[gnu::always_inline]] inline char* ByDigits(const RealForm& form, Write write) {
-  if (form.precision <= 2) return write.template operator()<2>();
+  if (form.precision <= 2) {
+    if (form.precision == 0) return write.template operator()<0>();
+    return write.template operator()<2>();
+  }
   if (form.precision <= 4) return write.template operator()<4>();
   return write.template operator()<8>();
 }

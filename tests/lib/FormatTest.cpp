@@ -181,6 +181,36 @@ TEST_F(Format, Float32ExactWritesTheShortestTextOfTheFloat) {
       {-2.5e-7, "-2.5E-7", "-2.5E-7"},
       {0, "0", "0"},
       {1e-50, "0", "0"},  // no float is nearer than zero
+      // Powers of two, where the gap below is half the gap above, except at
+      // the least normal exponent; the least normal float and its neighbours.
+      {0x1p-126, "1.1754944E-38", "1.1754944E-38"},
+      {0x1p-125, "2.3509887E-38", "2.3509887E-38"},
+      {0x1p-20, "9.536743E-7", "9.536743E-7"},
+      {0x1p24, "16777216", "16777216"},
+      {0x1p25, "33554432", "33554432"},
+      {0x1p127, "1.7014118E38", "1.7014118E38"},
+      {3.4028234663852886e38, "3.4028235E38", "3.4028235E38"},  // the largest float
+      // Subnormal floats.
+      {0x1p-149, "1E-45", "1E-45"},
+      {0x1.fffffcp-127, "1.1754942E-38", "1.1754942E-38"},
+      {1e-38, "1E-38", "1E-38"},
+      // Nine digits, in each layout.
+      {12.01036548614502, "12.0103655", "12.0103655"},
+      {102.39883422851562, "102.398834", "102.398834"},
+      {-1014.9405517578125, "-1014.94055", "-1014.94055"},
+      {111016376, "111016376", "111016376"},
+      {1058052544, "1.05805254E9", "1.05805254E9"},
+      {0.013944033533334732, "0.0139440335", ".0139440335"},
+      // Floats just below a power of ten, whose shortest text is that power.
+      {1e-5, "1E-5", "1E-5"},
+      {1e-20, "1E-20", "1E-20"},
+      {0.001, "0.001", ".001"},
+      // Two shortest texts equally near: the even one.
+      {2097152.25, "2097152.2", "2097152.2"},
+      {2097152.75, "2097152.8", "2097152.8"},
+      // Beyond float range: nine digits of the double.
+      {1e39, "1E39", "1E39"},
+      {-3.5e38, "-3.5E38", "-3.5E38"},
   };
   for (const Worked& w : cases) {
     EXPECT_EQ(FormatPlain(w.value, TVrmlWriteOptions::kFloat32Exact), w.plain) << w.value;

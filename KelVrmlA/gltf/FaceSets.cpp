@@ -108,13 +108,26 @@ class StreamedFaceSet final : public PrimitiveSource {
       out.Add2(s, 1 - t);
     });
   }
+  // The fans in one pass: each corner from the third on closes a triangle
+  // with the face's first corner and the one before it.
   void WriteIndices(IndexOut& out) const override {
-    ForEachFace(index_, [&](std::size_t begin, std::size_t end) {
-      const auto first = static_cast<std::uint32_t>(index_[begin]);
-      for (std::size_t i = begin + 1; i + 1 < end; ++i)
-        out.AddTriangle(first, static_cast<std::uint32_t>(index_[ccw_ ? i : i + 1]),
-                        static_cast<std::uint32_t>(index_[ccw_ ? i + 1 : i]));
-    });
+    std::uint32_t first = 0, previous = 0;
+    std::size_t corners = 0;
+    for (const std::int32_t at : index_) {
+      if (at < 0) {
+        corners = 0;
+        continue;
+      }
+      const auto corner = static_cast<std::uint32_t>(at);
+      if (corners >= 2) {
+        if (ccw_) out.AddTriangle(first, previous, corner);
+        else out.AddTriangle(first, corner, previous);
+      } else if (corners == 0) {
+        first = corner;
+      }
+      previous = corner;
+      ++corners;
+    }
   }
 
  private:

@@ -196,6 +196,17 @@ const TKelVrmlSFNode& NodeOf(py::handle node, const std::string& what) {
 
 namespace {
 
+// The getter of a node or list made on first use: reading it may make it,
+// which a document being written refuses.
+template <class Node, class Made>
+auto MadeOnFirstRead(Made* (Node::*get)(), const Made* (Node::*find)() const) {
+  return [get, find](py::object self) {
+    Node& node = self.cast<Node&>();
+    if ((node.*find)() == nullptr) RefuseChangeWhileWritten(self);
+    return Handed((node.*get)(), self);
+  };
+}
+
 // A node made on first use (Shape.appearance): reading makes it; setting
 // hands over a node of its class made in Python (doc.use(node) for a
 // reuse), and None removes it.
@@ -204,11 +215,7 @@ void NodeField(PyClass& cls, const char* name, Object* (Node::*get)(), const Obj
                std::unique_ptr<Object> (Node::*set)(std::unique_ptr<Object>), const char* owner, const char* wanted,
                const char* doc) {
   const std::string what = Field(owner, name);
-  py::cpp_function getter([get, find](py::object self) {
-    Node& node = self.cast<Node&>();
-    if ((node.*find)() == nullptr) RefuseChangeWhileWritten(self);  // reading would make it
-    return Handed((node.*get)(), self);
-  });
+  py::cpp_function getter(MadeOnFirstRead(get, find));
   py::cpp_function setter(
       [find, set, what, wanted](py::object self, py::object given) {
         Node& node = self.cast<Node&>();
@@ -242,12 +249,7 @@ void ListField(PyClass& cls, const char* name, List* (Node::*get)(), const List*
                const char* owner, const char* doc) {
   const std::string what = Field(owner, name);
   cls.def_property(
-      name,
-      [get, find](py::object self) {
-        Node& node = self.cast<Node&>();
-        if ((node.*find)() == nullptr) RefuseChangeWhileWritten(self);
-        return Handed((node.*get)(), self);
-      },
+      name, MadeOnFirstRead(get, find),
       [get, what](Node& node, py::handle values) {
         if (values.is_none()) throw py::type_error(what + ": values, not None");
         AssignTo(*(node.*get)(), values, what);
@@ -507,11 +509,11 @@ void BindNodes(py::module_& module) {
       .def(
           "add_child",
           [](py::object self, py::object child) {
-            auto& parent = self.cast<TKelVrmlMFNode&>();
+            auto& target = self.cast<TKelVrmlMFNode&>();
             int index = -1;
-            HandOverNode<TKelVrmlSFNode>(child, self, &parent, "add_child", "a kelvrmla node",
+            HandOverNode<TKelVrmlSFNode>(child, self, &target, "add_child", "a kelvrmla node",
                                          [&](std::unique_ptr<TKelVrmlSFNode>& made) {
-                                           index = parent.AddChild(std::move(made));
+                                           index = target.AddChild(std::move(made));
                                          });
             return index;
           },

@@ -198,6 +198,8 @@ BENCHMARK_CAPTURE(Floats, Wave_Plain0, FormPlain, WaveHeights, 0);
 BENCHMARK_CAPTURE(Floats, Wave_FloatToChars, FloatToCharsShortest, WaveHeights, 0);
 BENCHMARK_CAPTURE(Floats, Mixed_Plain0, FormPlain, Mixed, 0);
 BENCHMARK_CAPTURE(Floats, Mixed_FloatToChars, FloatToCharsShortest, Mixed, 0);
+BENCHMARK_CAPTURE(List, Wave_List0, WaveHeights, 0);
+BENCHMARK_CAPTURE(List, Mixed_List0, Mixed, 0);
 BENCHMARK_CAPTURE(Ints, Indices, detail::WriteInt);
 BENCHMARK(IntList);
 BENCHMARK_CAPTURE(Ints, Indices_ToChars, IntToChars);

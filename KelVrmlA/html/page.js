@@ -1,6 +1,227 @@
 // The page's own script: hands X_ITE its files and the scene from the data
 // blocks above, and gives the page its View all, its viewpoints and its links.
 "use strict";
+
+// X_ITE reads number lists and builds vertex arrays a value at a time in
+// script objects; for a grid of a million points that takes most of a minute
+// before the first frame. These paths do the same work on typed arrays.
+function speedUpLargeScenes(X3D) {
+  // A list of plain decimal numbers apart by blanks or commas: its values, or
+  // null for anything else (X_ITE reads that itself). A number of at most 15
+  // digits scaled by at most 10^22 is one exact division or multiplication
+  // of two exact doubles, so it rounds as parseFloat does.
+  const powers = Array.from({ length: 23 }, (_, k) => 10 ** k);
+  const plainNumbers = (text, integers) => {
+    const values = [];
+    const length = text.length;
+    let i = 0;
+    for (;;) {
+      let c = text.charCodeAt(i);
+      while (c === 32 || c === 44 || c === 10 || c === 13 || c === 9) c = text.charCodeAt(++i);
+      if (i >= length) return values;
+      const start = i;
+      const negative = c === 45;
+      if (c === 45 || c === 43) c = text.charCodeAt(++i);
+      let mantissa = 0, digits = 0, scale = 0, any = false;
+      while (c >= 48 && c <= 57) {
+        if (mantissa !== 0 || c !== 48) ++digits;
+        mantissa = mantissa * 10 + (c - 48);
+        any = true;
+        c = text.charCodeAt(++i);
+      }
+      if (c === 46) {
+        if (integers) return null;
+        c = text.charCodeAt(++i);
+        while (c >= 48 && c <= 57) {
+          if (mantissa !== 0 || c !== 48) ++digits;
+          mantissa = mantissa * 10 + (c - 48);
+          --scale;
+          any = true;
+          c = text.charCodeAt(++i);
+        }
+      }
+      if (!any) return null;
+      if (c === 69 || c === 101) {
+        if (integers) return null;
+        c = text.charCodeAt(++i);
+        const below = c === 45;
+        if (c === 45 || c === 43) c = text.charCodeAt(++i);
+        let exponent = 0, exponentDigits = 0;
+        while (c >= 48 && c <= 57 && exponentDigits < 6) {
+          exponent = exponent * 10 + (c - 48);
+          ++exponentDigits;
+          c = text.charCodeAt(++i);
+        }
+        if (!exponentDigits) return null;
+        scale += below ? -exponent : exponent;
+      }
+      if (i < length && !(c === 32 || c === 44 || c === 10 || c === 13 || c === 9)) return null;
+      let value;
+      if (digits <= 15 && scale >= -22 && scale <= 22) value = scale < 0 ? mantissa / powers[-scale] : mantissa * powers[scale];
+      else value = Number(text.slice(negative || text.charCodeAt(start) === 43 ? start + 1 : start, i));
+      values.push(negative ? -value : value);
+    }
+  };
+  const C = X3D.X3DConstants;
+  const listParts = [
+    [C.MFFloat, 1], [C.MFDouble, 1], [C.MFTime, 1], [C.MFInt32, 1, true], [C.MFColor, 3], [C.MFColorRGBA, 4],
+    [C.MFVec2f, 2], [C.MFVec2d, 2], [C.MFVec3f, 3], [C.MFVec3d, 3], [C.MFVec4f, 4], [C.MFVec4d, 4],
+  ];
+  const xml = X3D.XMLParser.prototype;
+  for (const [type, parts, integers] of listParts) {
+    const read = xml[type];
+    xml[type] = function (field, unit) {
+      // Runs on X_ITE's own parser, with the attribute's text as its input.
+      const values = this.fromUnit(field.getUnit(), 1) === 1 ? plainNumbers(this.input, integers) : null;
+      if (!values || values.length % parts) return read.call(this, field, unit);
+      field.setValue(values);
+      return field.length !== 0;
+    };
+  }
+
+  // The extent of a geometry's vertices in one loop over its typed array;
+  // X_ITE then skips its own loop, which it runs only while the extent is
+  // unset.
+  const geometry = X3D.X3DGeometryNode.prototype;
+  const updateBBox = geometry.updateBBox;
+  geometry.updateBBox = function () {
+    const vertices = this.vertices.getValue();
+    const count = this.vertices.length;
+    if (count && this.min.x === Number.POSITIVE_INFINITY) {
+      let [x0, y0, z0] = vertices, [x1, y1, z1] = vertices;
+      for (let i = 4; i < count; i += 4) {
+        const x = vertices[i], y = vertices[i + 1], z = vertices[i + 2];
+        if (x < x0) x0 = x; else if (x > x1) x1 = x;
+        if (y < y0) y0 = y; else if (y > y1) y1 = y;
+        if (z < z0) z0 = z; else if (z > z1) z1 = z;
+      }
+      this.min.set(x0, y0, z0);
+      this.max.set(x1, y1, z1);
+    }
+    updateBBox.call(this);
+  };
+
+  // A geometry's array already filled, in the shape X_ITE's arrays have.
+  class Filled {
+    constructor(values) { this.values = values; }
+    get length() { return this.values.length; }
+    set length(length) { if (length < this.values.length) this.values = this.values.subarray(0, length); }
+    getValue() { return this.values; }
+    shrinkToFit() { return this.values; }
+  }
+  const arrayNames = ["coordIndices", "texCoords", "colors", "normals", "vertices"];
+
+  // An elevation grid with no nodes beyond Color (the library's grids) built
+  // as X_ITE builds it: two triangles a cell, (a, c, d) and (a, d, b) of its
+  // corners a = (i, j), b = (i, j + 1), c = (i + 1, j), d = (i + 1, j + 1);
+  // each corner with its point, its colour by point or by cell, its texture
+  // coordinate, and the face's normal, or with a crease angle the mean of the
+  // normals around the point that lie within it.
+  const grid = X3D.ElevationGrid.prototype;
+  const buildGrid = grid.build;
+  grid.build = function () {
+    const columns = this._xDimension.getValue(), rows = this._zDimension.getValue();
+    const own = this.getAttrib().length || this.getFogCoord() || this.getTexCoord() || this.getTangent() || this.getNormal();
+    if (columns < 2 || rows < 2 || own) {
+      if (this.kelArrays) Object.assign(this, this.kelArrays);
+      return buildGrid.call(this);
+    }
+    this.kelArrays ??= Object.fromEntries(arrayNames.map(name => [name, this[name]]));
+
+    const heightField = this._height, heights = heightField.getValue();
+    const heightCount = Math.min(heightField.length, heights.length);
+    const dx = this._xSpacing.getValue(), dz = this._zSpacing.getValue();
+    const points = columns * rows, cells = (columns - 1) * (rows - 1), corners = 6 * cells;
+    const x = new Float64Array(points), y = new Float64Array(points), z = new Float64Array(points);
+    for (let i = 0, p = 0; i < rows; ++i)
+      for (let j = 0; j < columns; ++j, ++p) {
+        x[p] = dx * j;
+        y[p] = p < heightCount ? heights[p] : 0;
+        z[p] = dz * i;
+      }
+
+    const pointOf = new Int32Array(corners);
+    for (let i = 0, k = 0; i + 1 < rows; ++i)
+      for (let j = 0; j + 1 < columns; ++j, k += 6) {
+        const a = i * columns + j, b = a + 1, c = a + columns, d = c + 1;
+        pointOf[k] = a; pointOf[k + 1] = c; pointOf[k + 2] = d;
+        pointOf[k + 3] = a; pointOf[k + 4] = d; pointOf[k + 5] = b;
+      }
+
+    // Each triangle's normal: (third - second) x (first - second).
+    const triangles = 2 * cells, faces = new Float64Array(3 * triangles);
+    const flip = this._ccw.getValue() ? 1 : -1;
+    for (let t = 0; t < triangles; ++t) {
+      const p1 = pointOf[3 * t], p2 = pointOf[3 * t + 1], p3 = pointOf[3 * t + 2];
+      const sx = x[p3] - x[p2], sy = y[p3] - y[p2], sz = z[p3] - z[p2];
+      const ax = x[p1] - x[p2], ay = y[p1] - y[p2], az = z[p1] - z[p2];
+      const nx = sy * az - sz * ay, ny = sz * ax - sx * az, nz = sx * ay - sy * ax;
+      const norm = Math.hypot(nx, ny, nz);
+      const s = norm ? flip / norm : 0;
+      faces[3 * t] = nx * s; faces[3 * t + 1] = ny * s; faces[3 * t + 2] = nz * s;
+    }
+    const normals = new Float32Array(3 * corners);
+    const creaseAngle = this._creaseAngle.getValue();
+    if (!this._normalPerVertex.getValue() || creaseAngle <= 0) {
+      for (let k = 0; k < corners; ++k) {
+        const t = 3 * ((k / 3) | 0);
+        normals[3 * k] = faces[t]; normals[3 * k + 1] = faces[t + 1]; normals[3 * k + 2] = faces[t + 2];
+      }
+    } else {
+      const limit = Math.cos(Math.min(creaseAngle, Math.PI));
+      // The triangles around each point.
+      const start = new Int32Array(points + 1);
+      for (let k = 0; k < corners; ++k) ++start[pointOf[k] + 1];
+      for (let p = 0; p < points; ++p) start[p + 1] += start[p];
+      const around = new Int32Array(corners), filled = start.slice(0, points);
+      for (let k = 0; k < corners; ++k) around[filled[pointOf[k]]++] = (k / 3) | 0;
+      for (let k = 0; k < corners; ++k) {
+        const t = (k / 3) | 0, p = pointOf[k];
+        const fx = faces[3 * t], fy = faces[3 * t + 1], fz = faces[3 * t + 2];
+        let nx = 0, ny = 0, nz = 0;
+        for (let m = start[p]; m < start[p + 1]; ++m) {
+          const o = 3 * around[m];
+          const ox = faces[o], oy = faces[o + 1], oz = faces[o + 2];
+          if (ox * fx + oy * fy + oz * fz > limit) { nx += ox; ny += oy; nz += oz; }
+        }
+        const norm = Math.hypot(nx, ny, nz);
+        const s = norm ? 1 / norm : 0;
+        normals[3 * k] = nx * s; normals[3 * k + 1] = ny * s; normals[3 * k + 2] = nz * s;
+      }
+    }
+
+    const vertices = new Float32Array(4 * corners), texCoords = new Float32Array(4 * corners);
+    const indices = new Float32Array(corners);
+    for (let k = 0; k < corners; ++k) {
+      const p = pointOf[k];
+      indices[k] = p;
+      vertices[4 * k] = x[p]; vertices[4 * k + 1] = y[p]; vertices[4 * k + 2] = z[p]; vertices[4 * k + 3] = 1;
+      texCoords[4 * k] = (p % columns) / (columns - 1); texCoords[4 * k + 1] = ((p / columns) | 0) / (rows - 1); texCoords[4 * k + 3] = 1;
+    }
+    // Colours through the Color node itself, so that its rules hold.
+    const colorNode = this.getColor();
+    let colors = new Float32Array(0);
+    if (colorNode) {
+      colors = new Float32Array(4 * corners);
+      const into = { at: 0, push(r, g, b, a) { colors[this.at] = r; colors[this.at + 1] = g; colors[this.at + 2] = b; colors[this.at + 3] = a; this.at += 4; } };
+      const byPoint = this._colorPerVertex.getValue();
+      for (let k = 0; k < corners; ++k) colorNode.addColor(byPoint ? pointOf[k] : (k / 6) | 0, into);
+    }
+
+    this.coordIndices = new Filled(indices);
+    this.vertices = new Filled(vertices);
+    this.normals = new Filled(normals);
+    this.colors = new Filled(colors);
+    this.texCoords = new Filled(texCoords);
+    this.getMultiTexCoords().push(this.texCoords);
+    this.setSolid(this._solid.getValue());
+    this.setCCW(this._ccw.getValue());
+  };
+
+  // For the tests that hold these paths to X_ITE's own.
+  window.kelPage = { plainNumbers, xiteGridBuild: buildGrid };
+}
+
 (async () => {
   const X_ITE = "X_ITE.X3D-15.0.1";
   const $ = id => document.getElementById(id);
@@ -71,6 +292,7 @@
     // Tangents serve normal maps, which these scenes never have: X_ITE would
     // work them out for every geometry, at length for a large one.
     X3D.X3DGeometryNode.prototype.generateTangents = function () {};
+    speedUpLargeScenes(X3D);
 
     // The sky and ground as the window's view draws them: colours blended by
     // angle, the ground only as far as its last angle, rings close enough for

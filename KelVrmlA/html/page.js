@@ -101,125 +101,327 @@ function speedUpLargeScenes(X3D) {
     updateBBox.call(this);
   };
 
-  // A geometry's array already filled, in the shape X_ITE's arrays have.
+  // A geometry's array as X_ITE's arrays behave, on a typed array: X_ITE's
+  // own code may still clear it or push to it.
   class Filled {
-    constructor(values) { this.values = values; }
-    get length() { return this.values.length; }
-    set length(length) { if (length < this.values.length) this.values = this.values.subarray(0, length); }
-    getValue() { return this.values; }
-    shrinkToFit() { return this.values; }
+    constructor(values) {
+      this.values = values;
+      this.count = values.length;
+    }
+    get length() { return this.count; }
+    set length(length) { this.count = Math.min(length, this.count); }
+    push(...values) {
+      if (this.count + values.length > this.values.length) {
+        const larger = new Float32Array(Math.max(2 * this.values.length, this.count + values.length, 64));
+        larger.set(this.values.subarray(0, this.count));
+        this.values = larger;
+      }
+      this.values.set(values, this.count);
+      this.count += values.length;
+    }
+    assign(values) {
+      this.values = Float32Array.from(values);
+      this.count = this.values.length;
+    }
+    getValue() { return this.count === this.values.length ? this.values : this.values.subarray(0, this.count); }
+    shrinkToFit() { return (this.values = this.getValue()); }
   }
   const arrayNames = ["coordIndices", "texCoords", "colors", "normals", "vertices"];
 
-  // An elevation grid with no nodes beyond Color (the library's grids) built
-  // as X_ITE builds it: two triangles a cell, (a, c, d) and (a, d, b) of its
-  // corners a = (i, j), b = (i, j + 1), c = (i + 1, j), d = (i + 1, j + 1);
-  // each corner with its point, its colour by point or by cell, its texture
-  // coordinate, and the face's normal, or with a crease angle the mean of the
-  // normals around the point that lie within it.
+  // A geometry built here: X_ITE's arrays set aside (and given back if X_ITE
+  // builds it again), ours in their place.
+  const useArrays = (node, arrays) => {
+    node.kelArrays ??= Object.fromEntries(arrayNames.map(name => [name, node[name]]));
+    for (const name of arrayNames) node[name] = new Filled(arrays[name] ?? new Float32Array(0));
+    if (arrays.texCoords) node.getMultiTexCoords().push(node.texCoords);
+    node.setSolid(node._solid.getValue());
+    node.setCCW(node._ccw.getValue());
+  };
+  const xiteArrays = node => {
+    if (node.kelArrays) Object.assign(node, node.kelArrays);
+  };
+
+  // The triangle's normal as X_ITE takes it: (c - b) x (a - b), of unit length.
+  const triangleNormal = (out, at, x, y, z, a, b, c) => {
+    const sx = x[c] - x[b], sy = y[c] - y[b], sz = z[c] - z[b];
+    const ax = x[a] - x[b], ay = y[a] - y[b], az = z[a] - z[b];
+    unit(out, at, sy * az - sz * ay, sz * ax - sx * az, sx * ay - sy * ax);
+  };
+  const unit = (out, at, nx, ny, nz) => {
+    const norm = Math.sqrt(nx * nx + ny * ny + nz * nz);
+    const s = norm ? 1 / norm : 0;
+    out[at] = nx * s;
+    out[at + 1] = ny * s;
+    out[at + 2] = nz * s;
+  };
+
+  // With a crease angle, each item's normal becomes the mean of the normals
+  // of the items at its point that lie within the angle of it (its own among
+  // them). Items at point -1 take no part.
+  const creasedNormals = (pointOf, normals, points, creaseAngle) => {
+    const limit = Math.cos(Math.min(creaseAngle, Math.PI));
+    const items = pointOf.length;
+    const start = new Int32Array(points + 1);
+    for (let k = 0; k < items; ++k) if (pointOf[k] >= 0) ++start[pointOf[k] + 1];
+    for (let p = 0; p < points; ++p) start[p + 1] += start[p];
+    const around = new Int32Array(start[points]), next = start.slice(0, points);
+    for (let k = 0; k < items; ++k) if (pointOf[k] >= 0) around[next[pointOf[k]]++] = k;
+    const creased = new Float64Array(3 * items);
+    for (let k = 0; k < items; ++k) {
+      const p = pointOf[k];
+      if (p < 0) continue;
+      const fx = normals[3 * k], fy = normals[3 * k + 1], fz = normals[3 * k + 2];
+      let nx = 0, ny = 0, nz = 0;
+      for (let m = start[p]; m < start[p + 1]; ++m) {
+        const o = 3 * around[m];
+        const ox = normals[o], oy = normals[o + 1], oz = normals[o + 2];
+        if (ox * fx + oy * fy + oz * fz > limit) {
+          nx += ox;
+          ny += oy;
+          nz += oz;
+        }
+      }
+      unit(creased, 3 * k, nx, ny, nz);
+    }
+    return creased;
+  };
+
+  // Colours through the Color node itself, so that its rules hold.
+  const colorsOf = (colorNode, corners, indexOf) => {
+    if (!colorNode) return undefined;
+    const colors = new Float32Array(4 * corners);
+    const into = {
+      at: 0,
+      push(r, g, b, a) {
+        const at = this.at;
+        colors[at] = r;
+        colors[at + 1] = g;
+        colors[at + 2] = b;
+        colors[at + 3] = a;
+        this.at = at + 4;
+      },
+    };
+    for (let k = 0; k < corners; ++k) colorNode.addColor(indexOf(k), into);
+    return colors;
+  };
+
+  // Geometry nodes of their own (texture coordinates, normals, attributes,
+  // fog): those geometries X_ITE builds.
+  const ownNodes = node =>
+    node.getAttrib().length || node.getFogCoord() || node.getTexCoord() || node.getTangent() || node.getNormal();
+
+  // An elevation grid built as X_ITE builds it: two triangles a cell, (a, c,
+  // d) and (a, d, b) of its corners a = (i, j), b = (i, j + 1), c = (i + 1,
+  // j), d = (i + 1, j + 1); each corner with its point, its colour by point
+  // or by cell, its texture coordinate, and its triangle's normal (creased
+  // at the point).
   const grid = X3D.ElevationGrid.prototype;
   const buildGrid = grid.build;
   grid.build = function () {
     const columns = this._xDimension.getValue(), rows = this._zDimension.getValue();
-    const own = this.getAttrib().length || this.getFogCoord() || this.getTexCoord() || this.getTangent() || this.getNormal();
-    if (columns < 2 || rows < 2 || own) {
-      if (this.kelArrays) Object.assign(this, this.kelArrays);
+    if (columns < 2 || rows < 2 || ownNodes(this)) {
+      xiteArrays(this);
       return buildGrid.call(this);
     }
-    this.kelArrays ??= Object.fromEntries(arrayNames.map(name => [name, this[name]]));
-
     const heightField = this._height, heights = heightField.getValue();
     const heightCount = Math.min(heightField.length, heights.length);
     const dx = this._xSpacing.getValue(), dz = this._zSpacing.getValue();
-    const points = columns * rows, cells = (columns - 1) * (rows - 1), corners = 6 * cells;
+    const points = columns * rows, corners = 6 * (columns - 1) * (rows - 1);
     const x = new Float64Array(points), y = new Float64Array(points), z = new Float64Array(points);
+    const u = new Float64Array(points), v = new Float64Array(points);
     for (let i = 0, p = 0; i < rows; ++i)
       for (let j = 0; j < columns; ++j, ++p) {
         x[p] = dx * j;
         y[p] = p < heightCount ? heights[p] : 0;
         z[p] = dz * i;
+        u[p] = j / (columns - 1);
+        v[p] = i / (rows - 1);
       }
-
     const pointOf = new Int32Array(corners);
     for (let i = 0, k = 0; i + 1 < rows; ++i)
       for (let j = 0; j + 1 < columns; ++j, k += 6) {
         const a = i * columns + j, b = a + 1, c = a + columns, d = c + 1;
-        pointOf[k] = a; pointOf[k + 1] = c; pointOf[k + 2] = d;
-        pointOf[k + 3] = a; pointOf[k + 4] = d; pointOf[k + 5] = b;
+        pointOf[k] = pointOf[k + 3] = a;
+        pointOf[k + 1] = c;
+        pointOf[k + 2] = pointOf[k + 4] = d;
+        pointOf[k + 5] = b;
       }
-
-    // Each triangle's normal: (third - second) x (first - second).
-    const triangles = 2 * cells, faces = new Float64Array(3 * triangles);
     const flip = this._ccw.getValue() ? 1 : -1;
-    for (let t = 0; t < triangles; ++t) {
-      const p1 = pointOf[3 * t], p2 = pointOf[3 * t + 1], p3 = pointOf[3 * t + 2];
-      const sx = x[p3] - x[p2], sy = y[p3] - y[p2], sz = z[p3] - z[p2];
-      const ax = x[p1] - x[p2], ay = y[p1] - y[p2], az = z[p1] - z[p2];
-      const nx = sy * az - sz * ay, ny = sz * ax - sx * az, nz = sx * ay - sy * ax;
-      const norm = Math.hypot(nx, ny, nz);
-      const s = norm ? flip / norm : 0;
-      faces[3 * t] = nx * s; faces[3 * t + 1] = ny * s; faces[3 * t + 2] = nz * s;
+    let normals = new Float64Array(3 * corners);
+    for (let n = 0; n < 3 * corners; n += 9) {
+      triangleNormal(normals, n, x, y, z, pointOf[n / 3], pointOf[n / 3 + 1], pointOf[n / 3 + 2]);
+      const nx = flip * normals[n], ny = flip * normals[n + 1], nz = flip * normals[n + 2];
+      for (let c = n; c < n + 9; c += 3) {
+        normals[c] = nx;
+        normals[c + 1] = ny;
+        normals[c + 2] = nz;
+      }
     }
-    const normals = new Float32Array(3 * corners);
     const creaseAngle = this._creaseAngle.getValue();
-    if (!this._normalPerVertex.getValue() || creaseAngle <= 0) {
-      for (let k = 0; k < corners; ++k) {
-        const t = 3 * ((k / 3) | 0);
-        normals[3 * k] = faces[t]; normals[3 * k + 1] = faces[t + 1]; normals[3 * k + 2] = faces[t + 2];
-      }
-    } else {
-      const limit = Math.cos(Math.min(creaseAngle, Math.PI));
-      // The triangles around each point.
-      const start = new Int32Array(points + 1);
-      for (let k = 0; k < corners; ++k) ++start[pointOf[k] + 1];
-      for (let p = 0; p < points; ++p) start[p + 1] += start[p];
-      const around = new Int32Array(corners), filled = start.slice(0, points);
-      for (let k = 0; k < corners; ++k) around[filled[pointOf[k]]++] = (k / 3) | 0;
-      for (let k = 0; k < corners; ++k) {
-        const t = (k / 3) | 0, p = pointOf[k];
-        const fx = faces[3 * t], fy = faces[3 * t + 1], fz = faces[3 * t + 2];
-        let nx = 0, ny = 0, nz = 0;
-        for (let m = start[p]; m < start[p + 1]; ++m) {
-          const o = 3 * around[m];
-          const ox = faces[o], oy = faces[o + 1], oz = faces[o + 2];
-          if (ox * fx + oy * fy + oz * fz > limit) { nx += ox; ny += oy; nz += oz; }
-        }
-        const norm = Math.hypot(nx, ny, nz);
-        const s = norm ? 1 / norm : 0;
-        normals[3 * k] = nx * s; normals[3 * k + 1] = ny * s; normals[3 * k + 2] = nz * s;
-      }
-    }
+    if (this._normalPerVertex.getValue() && creaseAngle > 0) normals = creasedNormals(pointOf, normals, points, creaseAngle);
 
     const vertices = new Float32Array(4 * corners), texCoords = new Float32Array(4 * corners);
-    const indices = new Float32Array(corners);
     for (let k = 0; k < corners; ++k) {
       const p = pointOf[k];
-      indices[k] = p;
-      vertices[4 * k] = x[p]; vertices[4 * k + 1] = y[p]; vertices[4 * k + 2] = z[p]; vertices[4 * k + 3] = 1;
-      texCoords[4 * k] = (p % columns) / (columns - 1); texCoords[4 * k + 1] = ((p / columns) | 0) / (rows - 1); texCoords[4 * k + 3] = 1;
+      vertices[4 * k] = x[p];
+      vertices[4 * k + 1] = y[p];
+      vertices[4 * k + 2] = z[p];
+      vertices[4 * k + 3] = 1;
+      texCoords[4 * k] = u[p];
+      texCoords[4 * k + 1] = v[p];
+      texCoords[4 * k + 3] = 1;
     }
-    // Colours through the Color node itself, so that its rules hold.
-    const colorNode = this.getColor();
-    let colors = new Float32Array(0);
-    if (colorNode) {
-      colors = new Float32Array(4 * corners);
-      const into = { at: 0, push(r, g, b, a) { colors[this.at] = r; colors[this.at + 1] = g; colors[this.at + 2] = b; colors[this.at + 3] = a; this.at += 4; } };
-      const byPoint = this._colorPerVertex.getValue();
-      for (let k = 0; k < corners; ++k) colorNode.addColor(byPoint ? pointOf[k] : (k / 6) | 0, into);
-    }
+    const byPoint = this._colorPerVertex.getValue();
+    useArrays(this, {
+      coordIndices: new Float32Array(pointOf),
+      vertices,
+      normals: new Float32Array(normals),
+      colors: colorsOf(this.getColor(), corners, k => (byPoint ? pointOf[k] : (k / 6) | 0)),
+      texCoords,
+    });
+  };
 
-    this.coordIndices = new Filled(indices);
-    this.vertices = new Filled(vertices);
-    this.normals = new Filled(normals);
-    this.colors = new Filled(colors);
+  // An indexed face set of convex faces (or triangles) built as X_ITE builds
+  // it: each face of three or more points a fan of triangles from its first;
+  // each corner with its point, its colour by point or by face, and its
+  // face's normal (creased at the point); texture coordinates from the
+  // extent, after the build, as X_ITE makes them.
+  const faceSet = X3D.IndexedFaceSet.prototype;
+  const buildFaceSet = faceSet.build;
+  faceSet.build = function () {
+    const coord = this.getCoord();
+    const plainCoord = coord && coord.get1Point === X3D.X3DCoordinateNode.prototype.get1Point;
+    if (!plainCoord || ownNodes(this)) {
+      xiteArrays(this);
+      return buildFaceSet.call(this);
+    }
+    const indexField = this._coordIndex;
+    if (indexField.length && indexField.at(-1) > -1) indexField.push(-1);
+    const index = indexField.getValue(), count = indexField.length;
+    // The faces: where each starts, and how many points it has.
+    let corners = 0;
+    const convex = this._convex.getValue();
+    for (let at = 0, first = 0; at < count; ++at) {
+      if (index[at] > -1) continue;
+      const size = at - first;
+      if (size > 3 && !convex) {
+        xiteArrays(this);
+        return buildFaceSet.call(this);
+      }
+      if (size >= 3) corners += 3 * (size - 2);
+      first = at + 1;
+    }
+    if (!corners) {
+      xiteArrays(this);
+      return buildFaceSet.call(this);
+    }
+    const points = coord.length, point = coord.point;
+    const x = new Float64Array(points), y = new Float64Array(points), z = new Float64Array(points);
+    for (let p = 0; p < points; ++p) {
+      x[p] = point[3 * p];
+      y[p] = point[3 * p + 1];
+      z[p] = point[3 * p + 2];
+    }
+    // Each place in coordIndex that is in a face: its point and its face's
+    // normal; the triangles' corners name their places.
+    const flip = this._ccw.getValue() ? 1 : -1;
+    const placePoint = new Int32Array(count).fill(-1);
+    let normals = new Float64Array(3 * count);
+    const placeOf = new Int32Array(corners), faceOf = new Int32Array(corners);
+    const newell = [0, 0, 0];
+    for (let at = 0, first = 0, face = 0, k = 0; at < count; ++at) {
+      if (index[at] > -1) continue;
+      const size = at - first;
+      if (size >= 3) {
+        const n = 3 * first;
+        const inside = p => p < points;
+        if (size === 3) {
+          const [a, b, c] = [index[first], index[first + 1], index[first + 2]];
+          if (inside(a) && inside(b) && inside(c)) triangleNormal(normals, n, x, y, z, a, b, c);
+        } else if (size === 4) {
+          const [a, b, c, d] = [index[first], index[first + 1], index[first + 2], index[first + 3]];
+          if (inside(a) && inside(b) && inside(c) && inside(d))
+            unit(normals, n,
+              (y[c] - y[a]) * (z[d] - z[b]) - (z[c] - z[a]) * (y[d] - y[b]),
+              (z[c] - z[a]) * (x[d] - x[b]) - (x[c] - x[a]) * (z[d] - z[b]),
+              (x[c] - x[a]) * (y[d] - y[b]) - (y[c] - y[a]) * (x[d] - x[b]));
+        } else {
+          // Newell's normal; a point beyond the list counts as the origin.
+          newell.fill(0);
+          for (let i = 0; i < size; ++i) {
+            const e = index[first + i], t = index[first + ((i + 1) % size)];
+            const [ex, ey, ez] = inside(e) ? [x[e], y[e], z[e]] : [0, 0, 0];
+            const [tx, ty, tz] = inside(t) ? [x[t], y[t], z[t]] : [0, 0, 0];
+            newell[0] += (ey - ty) * (ez + tz);
+            newell[1] += (ez - tz) * (ex + tx);
+            newell[2] += (ex - tx) * (ey + ty);
+          }
+          unit(normals, n, ...newell);
+        }
+        for (let c = 0; c < 3; ++c) normals[n + c] *= flip;
+        for (let i = 0; i < size; ++i) {
+          placePoint[first + i] = index[first + i];
+          normals.copyWithin(3 * (first + i), n, n + 3);
+        }
+        for (let i = 1; i + 1 < size; ++i, k += 3) {
+          placeOf[k] = first;
+          placeOf[k + 1] = first + i;
+          placeOf[k + 2] = first + i + 1;
+          faceOf[k] = faceOf[k + 1] = faceOf[k + 2] = face;
+        }
+      }
+      first = at + 1;
+      ++face;
+    }
+    // Places are grouped by their index, even one beyond the points.
+    const creaseAngle = this._creaseAngle.getValue();
+    const groups = Math.max(points, ...placePoint.filter(p => p >= points).map(p => p + 1));
+    if (this._normalPerVertex.getValue() && creaseAngle > 0) normals = creasedNormals(placePoint, normals, groups, creaseAngle);
+
+    const vertices = new Float32Array(4 * corners), cornerNormals = new Float32Array(3 * corners);
+    const coordIndices = new Float32Array(corners);
+    for (let k = 0; k < corners; ++k) {
+      const place = placeOf[k], p = index[place];
+      coordIndices[k] = p;
+      if (p < points) {
+        vertices[4 * k] = x[p];
+        vertices[4 * k + 1] = y[p];
+        vertices[4 * k + 2] = z[p];
+      }
+      vertices[4 * k + 3] = 1;
+      cornerNormals[3 * k] = normals[3 * place];
+      cornerNormals[3 * k + 1] = normals[3 * place + 1];
+      cornerNormals[3 * k + 2] = normals[3 * place + 2];
+    }
+    const colorIndex = this._colorIndex.getValue(), colorIndexCount = this._colorIndex.length;
+    const byPoint = this._colorPerVertex.getValue();
+    const colorOf = k => {
+      const at = byPoint ? placeOf[k] : faceOf[k];
+      return at < colorIndexCount ? colorIndex[at] : byPoint ? index[at] : at;
+    };
+    useArrays(this, { coordIndices, vertices, normals: cornerNormals, colors: colorsOf(this.getColor(), corners, colorOf) });
+  };
+
+  // Texture coordinates from the extent, as X_ITE makes them, for the
+  // geometries built here.
+  const generateTexCoords = geometry.generateTexCoords;
+  geometry.generateTexCoords = function () {
+    if (!(this.texCoords instanceof Filled) || this.texCoords.length) return generateTexCoords.call(this);
+    const { min, Sindex: s, Tindex: t, Ssize: size } = this.getTexCoordParams();
+    const corner = [min.x, min.y, min.z], s0 = corner[s], t0 = corner[t];
+    const vertices = this.vertices.getValue(), count = vertices.length / 4;
+    const texCoords = new Float32Array(4 * count);
+    for (let k = 0; k < count; ++k) {
+      texCoords[4 * k] = (vertices[4 * k + s] - s0) / size;
+      texCoords[4 * k + 1] = (vertices[4 * k + t] - t0) / size;
+      texCoords[4 * k + 3] = 1;
+    }
     this.texCoords = new Filled(texCoords);
     this.getMultiTexCoords().push(this.texCoords);
-    this.setSolid(this._solid.getValue());
-    this.setCCW(this._ccw.getValue());
   };
 
   // For the tests that hold these paths to X_ITE's own.
-  window.kelPage = { plainNumbers, xiteGridBuild: buildGrid };
+  window.kelPage = { plainNumbers, xiteGridBuild: buildGrid, xiteFaceSetBuild: buildFaceSet };
 }
 
 (async () => {

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace KelVrmlA {
@@ -9,7 +10,7 @@ namespace KelVrmlA {
 namespace {
 
 // Pieces the helper may be ahead of the caller; each has its own buffer.
-constexpr std::size_t kSlots = 3;
+constexpr std::size_t kSlots = 4;
 
 enum SlotState : int { kFree, kWorking, kDone, kAbandoned };
 
@@ -40,6 +41,8 @@ struct PieceThread::Shared {
   // Set while the helper works in a run, so that the caller can wait for it
   // to let go of the run's format before returning.
   std::atomic<bool> helping{false};
+  // Set by the caller when the helper fell behind: it takes no more pieces.
+  std::atomic<bool> helperOff{false};
   Slot slots[kSlots];
 };
 
@@ -69,7 +72,7 @@ void PieceThread::Help() {
     s.helping.store(true);
     while (s.run.load() == seen) {
       std::size_t piece = s.next.load();
-      if (piece >= s.count) break;
+      if (piece >= s.count || s.helperOff.load()) break;
       // No further ahead of the caller than the slots allow.
       const std::size_t emitted = s.emitted.load();
       if (piece >= emitted + kSlots) {
@@ -110,13 +113,36 @@ void PieceThread::Help() {
   }
 }
 
+bool PieceThread::FormatAhead(std::size_t turn) {
+  Shared& s = *shared_;
+  std::size_t piece = s.next.load();
+  if (piece >= s.count || piece >= turn + kSlots) return false;
+  Shared::Slot& slot = s.slots[piece % kSlots];
+  int free = kFree;
+  if (!slot.state.compare_exchange_strong(free, kWorking)) return false;
+  if (!s.next.compare_exchange_strong(piece, piece + 1)) {
+    slot.state.store(kFree);
+    return false;
+  }
+  slot.piece = piece;
+  if (slot.room < s.pieceRoom) {
+    slot.buffer.reset(new char[s.pieceRoom]);
+    slot.room = s.pieceRoom;
+  }
+  slot.length = (*s.format)(piece, slot.buffer.get());
+  slot.state.store(kDone);
+  return true;
+}
+
 void PieceThread::Run(std::size_t count, std::size_t pieceRoom, const Format& format, const Emit& emit) {
+  using Clock = std::chrono::steady_clock;
   Shared& s = *shared_;
   s.format = &format;
   s.count = count;
   s.pieceRoom = pieceRoom;
   s.next.store(0);
   s.emitted.store(0);
+  s.helperOff.store(false);
   for (Shared::Slot& slot : s.slots) slot.state.store(kFree);
   s.run.fetch_add(1);  // odd: open
   s.run.notify_all();
@@ -135,22 +161,40 @@ void PieceThread::Run(std::size_t count, std::size_t pieceRoom, const Format& fo
     }
   } close{s};
 
+  // How long a piece takes the caller, as a bound on waiting for the helper.
+  Clock::duration ownPiece = std::chrono::milliseconds(1);
   for (std::size_t piece = 0; piece < count; ++piece) {
     Shared::Slot& slot = s.slots[piece % kSlots];
-    if (slot.state.load() == kDone && slot.piece == piece) {
-      emit(slot.buffer.get(), slot.length);
-      slot.state.store(kFree);
-    } else {
-      // Unclaimed: the caller takes it. Claimed by the helper but not done:
-      // written here as well, and the helper's copy is dropped.
+    Clock::time_point waitingSince{};
+    for (;;) {
+      if (slot.state.load() == kDone && slot.piece == piece) {
+        emit(slot.buffer.get(), slot.length);
+        slot.state.store(kFree);
+        break;
+      }
       std::size_t unclaimed = piece;
       const bool claimed = s.next.compare_exchange_strong(unclaimed, piece + 1);
-      const std::size_t length = format(piece, own.get());
-      if (!claimed) {
-        int working = kWorking;
-        if (!slot.state.compare_exchange_strong(working, kAbandoned)) slot.state.store(kFree);
+      const bool helperLate =
+          !claimed && (s.helperOff.load() || (waitingSince != Clock::time_point{} &&
+                                              Clock::now() - waitingSince > 2 * ownPiece));
+      if (claimed || helperLate) {
+        const Clock::time_point start = Clock::now();
+        const std::size_t length = format(piece, own.get());
+        if (claimed) ownPiece = Clock::now() - start;
+        if (helperLate) {
+          // A helper that falls behind (a busy machine) stops helping for
+          // the rest of the run, so that its lateness costs one piece at most.
+          s.helperOff.store(true);
+          int working = kWorking;
+          if (!slot.state.compare_exchange_strong(working, kAbandoned)) slot.state.store(kFree);
+        }
+        emit(own.get(), length);
+        break;
       }
-      emit(own.get(), length);
+      // The helper has this piece: a later one meanwhile, else a short wait.
+      if (FormatAhead(piece)) continue;
+      if (waitingSince == Clock::time_point{}) waitingSince = Clock::now();
+      std::this_thread::yield();
     }
     s.emitted.store(piece + 1);
     s.emitted.notify_all();

@@ -1,12 +1,13 @@
 #pragma once
 // A second thread for long runs of output: numbered pieces are formatted on
-// it ahead of the caller, who hands them on strictly in order. The caller
-// never waits for it: a piece that the helper has not finished when its
-// turn comes is formatted by the caller too, and the helper's copy is
-// dropped. So a busy machine, where the helper gets little time, costs at
-// most that duplicated piece. Nothing here knows about text: any writer
-// whose output falls into independent pieces (numbers as text, or as
-// binary) can use it.
+// it and on the caller's thread, and the caller hands them on strictly in
+// order. While the helper works on the piece whose turn it is, the caller
+// formats a later one; with nothing left to take it waits, but no longer
+// than two of its own pieces take: then it formats the piece itself, drops the
+// helper's copy and does without the helper for the rest of the run. So a
+// busy machine, where the helper gets little time, costs at most about one
+// piece. Nothing here knows about text: any writer whose output falls into
+// independent pieces (numbers as text, or as binary) can use it.
 
 #include <atomic>
 #include <cstddef>
@@ -41,6 +42,9 @@ class PieceThread {
  private:
   struct Shared;
   void Help();
+  // The caller formats the next unclaimed piece into its slot, if it is
+  // within reach of the piece whose turn it is.
+  bool FormatAhead(std::size_t turn);
 
   std::unique_ptr<Shared> shared_;
   std::thread thread_;

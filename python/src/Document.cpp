@@ -321,8 +321,9 @@ void BindDocument(py::module_& module) {
       .def(
           "text",
           [](const TKelVRMLFile& self, py::object precision, py::object indent, py::object encoding,
-             py::object lineBreak) {
-            const TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
+             py::object lineBreak, py::object secondThread) {
+            TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
+            options.SecondThread = Flag(secondThread, "second_thread");
             std::string text;
             {
               const BeingWritten written(Held(self));
@@ -332,17 +333,20 @@ void BindDocument(py::module_& module) {
             return Decoded(text);
           },
           "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(), "line_break"_a = py::none(),
+          "second_thread"_a = true,
           "The whole text. precision: None (the default) writes each number with the\n"
           "fewest digits that read back as the same float, which is what VRML and X3D\n"
           "readers keep; 1 to 17 writes that many significant digits. indent: 0 for\n"
           "the compact layout, N for one field or node a line indented N blanks a\n"
           "level; encoding: Encoding, or 'wrl' (VRML 2.0, the default), 'x3dv' or\n"
           "'x3d'; line_break: written in front of every item in the compact layout.\n"
+          "second_thread: long lists are formatted on a second thread as well where a\n"
+          "second processor is there (the same text); False keeps to one thread.\n"
           "Lines end with CR LF.")
       .def(
           "save",
           [](const TKelVRMLFile& self, py::object path, py::object precision, py::object indent, py::object encoding,
-             py::object gzip, py::object compressionLevel, py::object lineBreak) {
+             py::object gzip, py::object compressionLevel, py::object lineBreak, py::object secondThread) {
             const auto name = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
             // The system would take the name only up to the NUL.
             if (name.find('\0') != std::string::npos)
@@ -351,6 +355,7 @@ void BindDocument(py::module_& module) {
             if (GzipName(name)) options.Gzip = true;
             Configure(options, precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
+            options.SecondThread = Flag(secondThread, "second_thread");
             // As SaveToFile does: textures beside the file, a page titled by its name.
             const std::size_t slash = name.find_last_of('/');
             if (options.ResourceFolder.empty()) options.ResourceFolder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
@@ -369,7 +374,7 @@ void BindDocument(py::module_& module) {
             });
           },
           "path"_a, "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(),
-          "gzip"_a = py::none(), "compression_level"_a = 6, "line_break"_a = py::none(),
+          "gzip"_a = py::none(), "compression_level"_a = 6, "line_break"_a = py::none(), "second_thread"_a = true,
           "Writes the document to a file. The name chooses encoding and compression\n"
           "unless encoding or gzip say otherwise: .wrl, .x3dv, .x3d, each optionally\n"
           "followed by .gz, and .wrz, .x3dvz, .x3dz, in any case; any other name gives\n"
@@ -381,16 +386,17 @@ void BindDocument(py::module_& module) {
       .def(
           "write",
           [](const TKelVRMLFile& self, py::object file, py::object precision, py::object indent, py::object encoding,
-             py::object gzip, py::object compressionLevel, py::object lineBreak) {
+             py::object gzip, py::object compressionLevel, py::object lineBreak, py::object secondThread) {
             TVrmlWriteOptions options = WriteOptions(precision, indent, encoding, lineBreak);
             Compress(options, gzip, compressionLevel);
+            options.SecondThread = Flag(secondThread, "second_thread");
             PythonFileSink sink(file.attr("write"));
             const BeingWritten written(Held(self));
             py::gil_scoped_release release;
             self.Save(sink, options);
           },
           "file"_a, "precision"_a = py::none(), "indent"_a = 0, "encoding"_a = py::none(), "gzip"_a = false,
-          "compression_level"_a = 6, "line_break"_a = py::none(),
+          "compression_level"_a = 6, "line_break"_a = py::none(), "second_thread"_a = true,
           "Writes the document to a binary file object (anything with write(bytes):\n"
           "an open file, io.BytesIO, a socket's makefile('wb'), gzip.open(...)) in\n"
           "pieces of at most 64 KiB. What write() raises stops the writing and\n"

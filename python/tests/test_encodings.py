@@ -123,3 +123,14 @@ def test_indent_lays_out_one_field_a_line(scene):
     compact, indented = scene.text(), scene.text(indent=4)
     assert indented.count("\r\n") > compact.count("\r\n")
     assert "\r\nTransform {\r\n    children [\r\n        Shape {\r\n            appearance Appearance {" in indented
+
+
+def test_one_thread_gives_the_text_of_two(tmp_path):
+    doc = kelvrmla.Document()
+    doc.add_points(np.random.default_rng(3).random((100000, 3)))
+    text = doc.text()
+    assert doc.text(second_thread=False) == text
+    doc.save(tmp_path / "one.wrl", second_thread=False)
+    assert (tmp_path / "one.wrl").read_bytes() == text.encode()
+    with pytest.raises(TypeError, match="second_thread"):
+        doc.text(second_thread="no")

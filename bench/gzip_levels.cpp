@@ -4,7 +4,8 @@
 // content and level the compressed sizes, the CPU time of this thread (the
 // median of several runs) and the ratios. With --candidates it also
 // measures every setting of the compressors the library can use, alone:
-// what the sink's choice per level rests on.
+// what the sink's choice per level rests on. The last columns: the sink
+// with its second thread, wall time.
 //
 //   gzip_levels [N] [--runs R] [--candidates] [--level L] [--only TEXT]
 //
@@ -12,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,9 +91,9 @@ struct CountingSink : TVrmlSink {
   void Write(const char*, std::size_t n) override { size += n; }
 };
 
-std::size_t Sink(const std::string& text, int level) {
+std::size_t Sink(const std::string& text, int level, bool secondThread = false) {
   CountingSink counter;
-  TVrmlGzipSink gzip(counter, level);
+  TVrmlGzipSink gzip(counter, level, secondThread);
   for (std::size_t at = 0; at < text.size(); at += kPiece) gzip.Write(text.data() + at, std::min(kPiece, text.size() - at));
   gzip.Finish();
   return counter.size;
@@ -150,14 +152,19 @@ struct Measure {
   double seconds;
 };
 
-// The median CPU time of `runs` runs; one run where a run takes long.
-Measure Time(const std::function<std::size_t()>& compress, int runs) {
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The median CPU time of `runs` runs (or wall time, for two threads); one
+// run where a run takes long.
+Measure Time(const std::function<std::size_t()>& compress, int runs, double (*clock)() = bench::ThreadSeconds) {
   std::vector<double> seconds;
   std::size_t size = 0;
   for (int run = 0; run < runs; ++run) {
-    const double start = bench::ThreadSeconds();
+    const double start = clock();
     size = compress();
-    seconds.push_back(bench::ThreadSeconds() - start);
+    seconds.push_back(clock() - start);
     if (seconds.back() > 2) break;
   }
   std::sort(seconds.begin(), seconds.end());
@@ -200,16 +207,19 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::printf("%-16s %10s %5s %10s %8s %10s %8s %7s %7s\n", "content", "bytes", "level", "zlib", "CPU s", "sink",
-              "CPU s", "size", "speed");
+  std::printf("%-16s %10s %5s %10s %8s %10s %8s %7s %7s %8s %7s\n", "content", "bytes", "level", "zlib", "CPU s",
+              "sink", "CPU s", "size", "speed", "2 thr s", "speed");
   for (const Content& c : contents) {
     for (int level = 1; level <= 9; ++level) {
       if (onlyLevel != 0 && level != onlyLevel) continue;
       const Measure zlib = Time([&] { return Zlib(c.text, level); }, runs);
       const Measure sink = Time([&] { return Sink(c.text, level); }, runs);
-      std::printf("%-16s %10zu %5d %10zu %8.4f %10zu %8.4f %7.3f %7.2f\n", c.name.c_str(), c.text.size(), level,
-                  zlib.size, zlib.seconds, sink.size, sink.seconds,
-                  static_cast<double>(sink.size) / static_cast<double>(zlib.size), zlib.seconds / sink.seconds);
+      // Two threads: wall time, against zlib's time on its one thread.
+      const Measure two = Time([&] { return Sink(c.text, level, true); }, runs, WallSeconds);
+      std::printf("%-16s %10zu %5d %10zu %8.4f %10zu %8.4f %7.3f %7.2f %8.4f %7.2f\n", c.name.c_str(), c.text.size(),
+                  level, zlib.size, zlib.seconds, sink.size, sink.seconds,
+                  static_cast<double>(sink.size) / static_cast<double>(zlib.size), zlib.seconds / sink.seconds,
+                  two.seconds, zlib.seconds / two.seconds);
       std::fflush(stdout);
     }
   }

@@ -26,7 +26,7 @@ std::unique_ptr<DocumentWriter> CheckedWriter(RootNodes roots, const TVrmlWriteO
 
 void WriteChecked(const DocumentWriter& writer, RootNodes roots, TVrmlSink& sink, const TVrmlWriteOptions& options) {
   if (!options.Gzip) return writer.Write(roots, sink);
-  TVrmlGzipSink gzip(sink, options.CompressionLevel);
+  TVrmlGzipSink gzip(sink, options.CompressionLevel, options.GzipSecondThread);
   writer.Write(roots, gzip);
   gzip.Finish();
 }

@@ -1,8 +1,13 @@
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "KelVrmlA/VrmlErrors.h"
 #include "KelVrmlA/VrmlSink.h"
@@ -19,6 +24,8 @@
 #endif
 #if KELVRML_WITH_LIBDEFLATE
 #include <libdeflate.h>
+
+#include "encoders/PieceThread.h"
 #endif
 
 namespace KelVrmlA {
@@ -166,81 +173,51 @@ class IsalCompressor final : public GzipCompressor {
 // the end of a first member. Joining needs each chunk's last block header
 // and its end bit, which zlib's inflate finds block by block; that scan
 // costs a tenth of the compression.
-class ChunkedDeflateCompressor final : public GzipCompressor {
+constexpr std::size_t kChunkSize = 4 * 1024 * 1024;
+
+// One chunk's deflate stream, made joinable unless it is the last.
+class ChunkDeflater {
  public:
-  ChunkedDeflateCompressor(int libdeflateLevel, std::uint8_t extraFlags) : extraFlags_(extraFlags) {
+  explicit ChunkDeflater(int libdeflateLevel) {
     compressor_.reset(libdeflate_alloc_compressor(libdeflateLevel));
-    if (!compressor_ || inflateInit2(&scan_, -15) != Z_OK)
-      throw EKelVrmlError("gzip compression could not start");
+    if (!compressor_ || inflateInit2(&scan_, -15) != Z_OK) throw EKelVrmlError("gzip compression could not start");
     scanStarted_ = true;
-    // Room for the gzip header before and the joining empty block after.
-    outSize_ = kHeaderSize + libdeflate_deflate_compress_bound(compressor_.get(), kChunkSize) + kJoinSize;
+    // Room for the joining empty block after the stream.
+    outSize_ = libdeflate_deflate_compress_bound(compressor_.get(), kChunkSize) + kJoinSize;
     out_.reset(new std::uint8_t[outSize_]);
   }
-  ~ChunkedDeflateCompressor() override {
+  ~ChunkDeflater() {
     if (scanStarted_) inflateEnd(&scan_);
   }
+  ChunkDeflater(const ChunkDeflater&) = delete;
+  ChunkDeflater& operator=(const ChunkDeflater&) = delete;
 
-  void Write(TVrmlSink& next, const char* data, std::size_t size) override {
-    while (size > 0) {
-      // A full chunk is compressed once more text follows it, so that the
-      // last chunk is known to be last.
-      if (used_ == kChunkSize) CompressChunk(next, false);
-      const std::size_t piece = std::min(size, kChunkSize - used_);
-      std::memcpy(in_.get() + used_, data, piece);
-      used_ += piece;
-      data += piece;
-      size -= piece;
-    }
+  void Compress(const char* in, std::size_t size, bool last) {
+    size_ = libdeflate_deflate_compress(compressor_.get(), in, size, out_.get(), outSize_ - kJoinSize);
+    if (size_ == 0) throw EKelVrmlError("gzip compression failed");
+    if (!last) MakeJoinable(size);
   }
-
-  void Finish(TVrmlSink& next) override {
-    CompressChunk(next, true);
-    std::uint8_t trailer[8];
-    PutLittleEndian(trailer, crc_);
-    PutLittleEndian(trailer + 4, static_cast<std::uint32_t>(totalSize_));  // size modulo 2^32
-    next.Write(reinterpret_cast<const char*>(trailer), sizeof trailer);
+  // In pieces of at most 64 KiB, as every sink is handed text.
+  void HandOn(TVrmlSink& next) const {
+    for (std::size_t at = 0; at < size_; at += kOutSize)
+      next.Write(reinterpret_cast<const char*>(out_.get() + at), std::min(kOutSize, size_ - at));
   }
 
  private:
-  static constexpr std::size_t kChunkSize = 4 * 1024 * 1024;
-  static constexpr std::size_t kHeaderSize = 10;
   static constexpr std::size_t kJoinSize = 5;
 
   struct FreeCompressor {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
   };
 
-  static void PutLittleEndian(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-
-  void CompressChunk(TVrmlSink& next, bool last) {
-    std::uint8_t* start = out_.get();
-    if (!headerWritten_) {
-      // No name, no time; OS 3 (Unix) as zlib writes it.
-      const std::uint8_t header[kHeaderSize] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, extraFlags_, 3};
-      std::memcpy(start, header, kHeaderSize);
-      start += kHeaderSize;
-      headerWritten_ = true;
-    }
-    const auto capacity = static_cast<std::size_t>(out_.get() + outSize_ - start) - kJoinSize;
-    std::size_t size = libdeflate_deflate_compress(compressor_.get(), in_.get(), used_, start, capacity);
-    if (size == 0) throw EKelVrmlError("gzip compression failed");
-    crc_ = libdeflate_crc32(crc_, in_.get(), used_);
-    totalSize_ += used_;
-    if (!last) size = MakeJoinable(start, size);
-    next.Write(reinterpret_cast<const char*>(out_.get()), static_cast<std::size_t>(start - out_.get()) + size);
-    used_ = 0;
-  }
-
-  // Turns the complete deflate stream at `stream` into one that another
-  // stream can follow: its last block loses the final-block bit, and an
-  // empty stored block brings it to a byte boundary. Returns the new size.
-  std::size_t MakeJoinable(std::uint8_t* stream, std::size_t size) {
+  // Turns the complete deflate stream into one that another stream can
+  // follow: its last block loses the final-block bit, and an empty stored
+  // block brings it to a byte boundary.
+  void MakeJoinable(std::size_t textSize) {
+    std::uint8_t* const stream = out_.get();
     if (inflateReset(&scan_) != Z_OK) throw EKelVrmlError("gzip compression failed");
     scan_.next_in = stream;
-    scan_.avail_in = static_cast<uInt>(size);
+    scan_.avail_in = static_cast<uInt>(size_);
     // Where the last block begins (byte and bit), and the bits left unused
     // in the byte where it ends.
     std::size_t blockByte = 0;
@@ -267,29 +244,165 @@ class ChunkedDeflateCompressor final : public GzipCompressor {
         }
       }
     }
-    if (unused < 0 || scan_.total_out != used_ || scan_.next_in != stream + size)
+    if (unused < 0 || scan_.total_out != textSize || scan_.next_in != stream + size_)
       throw EKelVrmlError("gzip compression failed");
     stream[blockByte] &= static_cast<std::uint8_t>(~(1u << blockBit));
-    stream[size - 1] &= static_cast<std::uint8_t>(0xff >> unused);  // padding bits are zero
+    stream[size_ - 1] &= static_cast<std::uint8_t>(0xff >> unused);  // padding bits are zero
     // The empty stored block's 3 header bits (all zero) go into the unused
     // bits, or into a byte of their own where fewer than 3 are left; its
     // length 0 and the complement follow at the byte boundary.
-    if (unused < 3) stream[size++] = 0;
+    if (unused < 3) stream[size_++] = 0;
     const std::uint8_t storedLength[4] = {0, 0, 0xff, 0xff};
-    std::memcpy(stream + size, storedLength, 4);
-    return size + 4;
+    std::memcpy(stream + size_, storedLength, 4);
+    size_ += 4;
   }
 
   std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
   z_stream scan_{};
   bool scanStarted_ = false;
-  std::unique_ptr<char[]> in_{new char[kChunkSize]};
-  std::size_t used_ = 0;
   std::unique_ptr<std::uint8_t[]> out_;
   std::size_t outSize_ = 0;
+  std::size_t size_ = 0;
+};
+
+// A second thread that compresses one chunk at a time beside the caller.
+class ChunkThread {
+ public:
+  explicit ChunkThread(int libdeflateLevel) : deflater_(libdeflateLevel), thread_([this] { Work(); }) {}
+  ~ChunkThread() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ChunkThread(const ChunkThread&) = delete;
+  ChunkThread& operator=(const ChunkThread&) = delete;
+
+  // The buffer the next chunk is taken from: swapped with the caller's.
+  std::unique_ptr<char[]>& Input() { return in_; }
+  bool Busy() const { return busy_; }
+
+  void Start(std::size_t size) {
+    {
+      const std::lock_guard lock(mutex_);
+      size_ = size;
+      busy_ = true;
+      started_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // Waits for the chunk and hands its stream on; what the thread threw is
+  // thrown here.
+  void HandOn(TVrmlSink& next) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !started_; });
+    busy_ = false;
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    deflater_.HandOn(next);
+  }
+
+ private:
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return started_ || stop_; });
+      if (stop_) return;
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        deflater_.Compress(in_.get(), size_, false);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      failure_ = failure;
+      started_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  ChunkDeflater deflater_;
+  std::unique_ptr<char[]> in_{new char[kChunkSize]};
+  std::size_t size_ = 0;
+  // busy_: handed a chunk not yet handed on (the caller's own state);
+  // started_: compressing, under the mutex.
+  bool busy_ = false;
+  bool started_ = false;
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+};
+
+// With a second thread, chunks take turns: one goes to the thread, and
+// while it compresses there, the next is compressed here; both are handed
+// on in order. The chunks and so the bytes are the same either way.
+class ChunkedDeflateCompressor final : public GzipCompressor {
+ public:
+  ChunkedDeflateCompressor(int libdeflateLevel, std::uint8_t extraFlags, bool secondThread)
+      : level_(libdeflateLevel), extraFlags_(extraFlags), secondThread_(secondThread), own_(libdeflateLevel) {}
+
+  void Write(TVrmlSink& next, const char* data, std::size_t size) override {
+    while (size > 0) {
+      // A full chunk is compressed once more text follows it, so that the
+      // last chunk is known to be last.
+      if (used_ == kChunkSize) CompressChunk(next, false);
+      const std::size_t piece = std::min(size, kChunkSize - used_);
+      std::memcpy(in_.get() + used_, data, piece);
+      used_ += piece;
+      data += piece;
+      size -= piece;
+    }
+  }
+
+  void Finish(TVrmlSink& next) override {
+    CompressChunk(next, true);
+    std::uint8_t trailer[8];
+    PutLittleEndian(trailer, crc_);
+    PutLittleEndian(trailer + 4, static_cast<std::uint32_t>(totalSize_));  // size modulo 2^32
+    next.Write(reinterpret_cast<const char*>(trailer), sizeof trailer);
+  }
+
+ private:
+  static void PutLittleEndian(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+
+  void CompressChunk(TVrmlSink& next, bool last) {
+    if (!headerWritten_) {
+      // No name, no time; OS 3 (Unix) as zlib writes it.
+      const std::uint8_t header[] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, extraFlags_, 3};
+      next.Write(reinterpret_cast<const char*>(header), sizeof header);
+      headerWritten_ = true;
+    }
+    crc_ = libdeflate_crc32(crc_, in_.get(), used_);
+    totalSize_ += used_;
+    const std::size_t size = std::exchange(used_, 0);
+    if (!last && secondThread_ && !thread_ && PieceThread::Available()) thread_ = std::make_unique<ChunkThread>(level_);
+    if (!last && thread_ && !thread_->Busy()) {
+      std::swap(in_, thread_->Input());
+      thread_->Start(size);
+      return;
+    }
+    own_.Compress(in_.get(), size, last);
+    // The thread's chunk came first.
+    if (thread_ && thread_->Busy()) thread_->HandOn(next);
+    own_.HandOn(next);
+  }
+
+  int level_;
+  std::uint8_t extraFlags_;
+  bool secondThread_;
+  ChunkDeflater own_;
+  std::unique_ptr<ChunkThread> thread_;
+  std::unique_ptr<char[]> in_{new char[kChunkSize]};
+  std::size_t used_ = 0;
   std::uint32_t crc_ = 0;
   std::uint64_t totalSize_ = 0;
-  std::uint8_t extraFlags_;
   bool headerWritten_ = false;
 };
 
@@ -303,7 +416,7 @@ class ChunkedDeflateCompressor final : public GzipCompressor {
 // levels below 5 (and 6 below 7) are larger than zlib's on grids, whose long
 // repeats zlib's deeper search finds; its near-optimal levels 10 to 12 are
 // slower than zlib's 9 there.
-std::unique_ptr<GzipCompressor> MakeCompressor(int level) {
+std::unique_ptr<GzipCompressor> MakeCompressor(int level, bool secondThread) {
 #if KELVRML_WITH_ISAL
   if (level == 1) return std::make_unique<IsalCompressor>(1);
 #endif
@@ -311,7 +424,7 @@ std::unique_ptr<GzipCompressor> MakeCompressor(int level) {
   static constexpr int kLibdeflateLevels[] = {0, 1, 1, 3, 5, 5, 7, 7, 9, 9};
   // The header's extra flags: 2 for the slowest level, 4 for the fastest.
   const std::uint8_t extraFlags = level == 9 ? 2 : level == 1 ? 4 : 0;
-  return std::make_unique<ChunkedDeflateCompressor>(kLibdeflateLevels[level], extraFlags);
+  return std::make_unique<ChunkedDeflateCompressor>(kLibdeflateLevels[level], extraFlags, secondThread);
 #else
   return std::make_unique<ZlibCompressor>(level);
 #endif
@@ -324,8 +437,9 @@ struct TVrmlGzipSink::Stream {
   bool finished = false;
 };
 
-TVrmlGzipSink::TVrmlGzipSink(TVrmlSink& next, int level) : stream_(std::make_unique<Stream>()), next_(next) {
-  stream_->compressor = MakeCompressor(std::clamp(level, 1, 9));
+TVrmlGzipSink::TVrmlGzipSink(TVrmlSink& next, int level, bool secondThread)
+    : stream_(std::make_unique<Stream>()), next_(next) {
+  stream_->compressor = MakeCompressor(std::clamp(level, 1, 9), secondThread);
 }
 
 TVrmlGzipSink::~TVrmlGzipSink() = default;
@@ -346,7 +460,7 @@ void TVrmlGzipSink::Finish() {
 
 struct TVrmlGzipSink::Stream {};
 
-TVrmlGzipSink::TVrmlGzipSink(TVrmlSink& next, int) : next_(next) {
+TVrmlGzipSink::TVrmlGzipSink(TVrmlSink& next, int, bool) : next_(next) {
   throw EKelVrmlError("Cannot write gzip: this KelVrmlA was built without zlib");
 }
 TVrmlGzipSink::~TVrmlGzipSink() = default;

@@ -221,15 +221,16 @@ TEST(Encodings, GzipHoldsExactlyTheSameBytes) {
   EXPECT_EQ(Gunzip(large.GetText(options)), large.GetText());
 }
 
-// The compressors work in pieces (libdeflate in chunks of 1 MiB whose
-// streams are joined into one): texts that end on, just past and well past
-// a chunk's end, incompressible bytes (stored blocks), the empty text, and
-// writes of odd sizes, at every level.
+// The compressors work in pieces (libdeflate in chunks of 4 MiB whose
+// streams are joined into one, every other chunk on a second thread when
+// asked): texts that end on, just past and well past a chunk's end,
+// incompressible bytes (stored blocks), the empty text, and writes of odd
+// sizes, at every level; two threads give the bytes of one.
 TEST(Encodings, GzipSinkKeepsEveryByteAtEveryLevel) {
-  constexpr std::size_t kMiB = 1024 * 1024;
+  constexpr std::size_t kChunk = 4 * 1024 * 1024;
   std::string numbers;
-  for (int i = 0; numbers.size() < 3 * kMiB; ++i) numbers += std::to_string(i * 0.37) + (i % 7 ? " " : ",\n");
-  std::string noise(kMiB + 333, '\0');
+  for (int i = 0; numbers.size() < 3 * kChunk; ++i) numbers += std::to_string(i * 0.37) + (i % 7 ? " " : ",\n");
+  std::string noise(kChunk / 4 + 333, '\0');
   std::uint32_t state = 12345;
   for (char& c : noise) c = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
   struct Case {
@@ -239,27 +240,46 @@ TEST(Encodings, GzipSinkKeepsEveryByteAtEveryLevel) {
   const Case cases[] = {
       {"empty", ""},
       {"one byte", "x"},
-      {"one chunk exactly", numbers.substr(0, kMiB)},
-      {"one chunk and a byte", numbers.substr(0, kMiB + 1)},
-      {"three chunks", numbers.substr(0, 3 * kMiB)},
-      {"noise between numbers", numbers.substr(0, kMiB / 2) + noise + numbers.substr(0, kMiB)},
+      {"one chunk exactly", numbers.substr(0, kChunk)},
+      {"one chunk and a byte", numbers.substr(0, kChunk + 1)},
+      {"noise between numbers, three chunks", numbers.substr(0, kChunk) + noise + numbers.substr(0, kChunk + kChunk / 2)},
+  };
+  // What the sink is handed: the bytes, and the largest piece.
+  struct Pieces : TVrmlSink {
+    std::string bytes;
+    std::size_t largest = 0;
+    void Write(const char* data, std::size_t size) override {
+      bytes.append(data, size);
+      largest = std::max(largest, size);
+    }
   };
   for (const Case& c : cases) {
     for (int level = 1; level <= 9; ++level) {
-      std::string compressed;
-      TVrmlStringSink out(compressed);
-      TVrmlGzipSink gzip(out, level);
-      // Pieces of 1, 1000 and 70000 bytes in turn.
-      std::size_t at = 0;
-      for (int i = 0; at < c.text.size(); ++i) {
-        const std::size_t piece = std::min<std::size_t>(i % 3 == 0 ? 1 : i % 3 == 1 ? 1000 : 70000, c.text.size() - at);
-        gzip.Write(c.text.data() + at, piece);
-        at += piece;
+      std::string oneThread;
+      for (bool secondThread : {false, true}) {
+        if (secondThread && level != 2 && level != 9) continue;
+        Pieces out;
+        TVrmlGzipSink gzip(out, level, secondThread);
+        // Pieces of 1, 1000 and 70000 bytes in turn.
+        std::size_t at = 0;
+        for (int i = 0; at < c.text.size(); ++i) {
+          const std::size_t piece = std::min<std::size_t>(i % 3 == 0 ? 1 : i % 3 == 1 ? 1000 : 70000, c.text.size() - at);
+          gzip.Write(c.text.data() + at, piece);
+          at += piece;
+        }
+        gzip.Finish();
+        gzip.Finish();  // a second Finish adds nothing
+        const std::string where = std::string(c.name) + " at level " + std::to_string(level) +
+                                  (secondThread ? " on two threads" : "");
+        EXPECT_LE(out.largest, TVrmlSink::kMaxPiece) << where;
+        if (!secondThread) {
+          ASSERT_EQ(out.bytes.substr(0, 3), "\x1f\x8b\x08") << where;
+          EXPECT_TRUE(Gunzip(out.bytes) == c.text) << where;
+          oneThread = std::move(out.bytes);
+        } else {
+          EXPECT_TRUE(out.bytes == oneThread) << where;
+        }
       }
-      gzip.Finish();
-      gzip.Finish();  // a second Finish adds nothing
-      ASSERT_EQ(compressed.substr(0, 3), "\x1f\x8b\x08") << c.name << " at level " << level;
-      EXPECT_TRUE(Gunzip(compressed) == c.text) << c.name << " at level " << level;
     }
   }
 }

@@ -4,6 +4,7 @@
 // on a second thread as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -182,6 +183,30 @@ TEST(ThreadedWriting, ASinkThatThrowsStopsTwoThreadWriting) {
     EXPECT_EQ(sink.text, expected.substr(0, sink.text.size()));
   }
   EXPECT_EQ(file.GetText(options), expected);
+}
+
+// gzip with its second thread: the bytes of one thread, handed on in order
+// in pieces the sink takes, on the caller's thread; a sink that throws stops
+// it with the thread still at work on a chunk.
+TEST(ThreadedWriting, GzipOnTwoThreadsGivesTheBytesOfOne) {
+  std::string text;
+  for (int i = 0; text.size() < 14 * 1024 * 1024; ++i) text += std::to_string(i * 0.37) + (i % 7 ? " " : "\n");
+  auto compress = [&text](TVrmlSink& out, bool secondThread) {
+    TVrmlGzipSink gzip(out, 2, secondThread);
+    for (std::size_t at = 0; at < text.size(); at += 50000) gzip.Write(text.data() + at, std::min<std::size_t>(50000, text.size() - at));
+    gzip.Finish();
+  };
+  CheckingSink one, two;
+  compress(one, false);
+  compress(two, true);
+  EXPECT_TRUE(two.text == one.text);
+  EXPECT_TRUE(two.piecesFit);
+  EXPECT_TRUE(two.oneThread);
+
+  CheckingSink full;
+  full.throwAfter = one.text.size() / 3;
+  EXPECT_THROW(compress(full, true), std::runtime_error);
+  EXPECT_EQ(full.text, one.text.substr(0, full.text.size()));
 }
 
 // glTF files of two documents written at once, colors and letters included

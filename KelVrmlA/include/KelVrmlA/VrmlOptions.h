@@ -52,9 +52,14 @@ struct TVrmlWriteOptions {
   int CompressionLevel = 6;
   // Long lists of a document are formatted on a second thread too, where
   // the process may run on more than one processor; the text and the order
-  // of its pieces stay the same, and the caller's thread never waits for
-  // the second one. false keeps the whole write on the caller's thread.
+  // of its pieces stay the same, and the caller's thread waits for the
+  // second one no longer than two pieces would take it. false keeps the
+  // whole write on the caller's thread.
   bool SecondThread = true;
+  // gzip at levels 2 to 9 compresses every other 4 MiB chunk on a second
+  // thread too (the same bytes), where the process may run on more than one
+  // processor.
+  bool GzipSecondThread = false;
   // glTF files and web pages hold the images that textures name: a relative
   // url is read from this folder. Empty: SaveToFile reads from the folder of
   // the file it writes, the other writes from the current folder.

@@ -50,7 +50,10 @@ class TVrmlStreamSink : public TVrmlSink {
 class TVrmlGzipSink : public TVrmlSink {
  public:
   // level: 1 (fastest) to 9 (smallest); outside counts as the bound.
-  explicit TVrmlGzipSink(TVrmlSink& next, int level = 6);
+  // secondThread: levels 2 to 9 compress every other 4 MiB chunk of the
+  // text on a second thread, where the process may run on more than one
+  // processor; the bytes are the same as on one thread.
+  explicit TVrmlGzipSink(TVrmlSink& next, int level = 6, bool secondThread = false);
   ~TVrmlGzipSink() override;
   void Write(const char* data, std::size_t size) override;
   void Finish();

@@ -1,8 +1,8 @@
 // Saving the N x N colored surface against write() of the same bytes, in one
 // run: SaveToFile to /dev/shm, GetText, the other encodings and gzip; and
 // the gzip sink's compressor against zlib at the same level on the same
-// text. CPU time of the measuring thread; bytes/s are those of the VRML 2.0
-// text, so rates compare directly.
+// text. CPU time of the measuring thread, saves on that thread alone;
+// bytes/s are those of the VRML 2.0 text, so rates compare directly.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,6 +63,8 @@ void Save(benchmark::State& state, TVrmlEncoding encoding, int gzipLevel) {
   options.Encoding = encoding;
   options.Gzip = gzipLevel > 0;
   options.CompressionLevel = gzipLevel;
+  // One thread: the measuring thread's CPU time is then the whole save's.
+  options.SecondThread = false;
   for (auto _ : state) scene.file.SaveToFile(kPath, options);
   Label(state, scene);
 }
@@ -149,7 +151,9 @@ void CompressGzipSink(benchmark::State& state) { Compress(state, SinkGzip); }
 
 void GetText(benchmark::State& state) {
   const Scene& scene = SceneOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) benchmark::DoNotOptimize(scene.file.GetText());
+  TVrmlWriteOptions options;
+  options.SecondThread = false;
+  for (auto _ : state) benchmark::DoNotOptimize(scene.file.GetText(options));
   Label(state, scene);
 }
 

@@ -132,6 +132,31 @@ void List(benchmark::State& state, const std::vector<double>& (*inputs)(), int p
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 
+// A colored grid's colors, as the surfaces have them: a gradient in red and
+// green, full blue.
+const std::vector<double>& GradientColors() {
+  static const std::vector<double> values = [] {
+    std::vector<double> v;
+    for (int i = 0; i < 200; ++i)
+      for (int j = 0; j < 200; ++j) v.insert(v.end(), {i / 199.0, j / 199.0, 1.0});
+    return v;
+  }();
+  return values;
+}
+
+// Color triples in one call, components counted as items.
+void ColorList(benchmark::State& state, int precision) {
+  const std::vector<double>& values = GradientColors();
+  std::vector<char> out(values.size() * detail::RealForm::kMaxListItem);
+  const detail::RealForm form(precision, '.');
+  for (auto _ : state) {
+    char* p = form.ShortTriples(out.data(), values.data(), values.size() / 3, ',', false, true);
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+
 void IntList(benchmark::State& state) {
   const std::vector<std::int32_t>& values = Indices();
   std::vector<char> out(values.size() * detail::kMaxIntItem);
@@ -202,6 +227,8 @@ BENCHMARK_CAPTURE(List, Wave_List0, WaveHeights, 0);
 BENCHMARK_CAPTURE(List, Mixed_List0, Mixed, 0);
 BENCHMARK_CAPTURE(Ints, Indices, detail::WriteInt);
 BENCHMARK(IntList);
+BENCHMARK_CAPTURE(ColorList, Colors2, 2);
+BENCHMARK_CAPTURE(ColorList, Colors6, 6);
 BENCHMARK_CAPTURE(Ints, Indices_ToChars, IntToChars);
 
 // GetText of a vector list: points per second, and linear in the count.

@@ -970,10 +970,76 @@ char* ShortRun(char* text, const double* values, std::size_t count, char between
   return text;
 }
 
+// Color components at one or two digits: those from 0.1 to 1, most of a
+// color map's, round to one of at most 91 texts, looked up in a table made
+// once for the run instead of laid out digit by digit. The rounding and the
+// tie check are WriteReal's, so the text is the same.
+class ColorTexts {
+ public:
+  explicit ColorTexts(const RealForm& form) : scale_(form.scales[0]), nearHalf_(form.nearHalf), lower_(form.lower) {
+    for (std::uint64_t n = form.lower; n <= form.upper; ++n) {
+      // 10^precision is 1 (one digit, one place further up).
+      const bool one = n == form.upper;
+      char laidOut[24];
+      const char* end = LayoutDigits(laidOut, ShortDigitValues<2>(one ? form.lower : n, form), one ? 1 : 0,
+                                     form.shortLeads[0], form, form.precision);
+      std::uint64_t word = static_cast<std::uint64_t>(end - laidOut) << 56;
+      std::memcpy(&word, laidOut, static_cast<std::size_t>(end - laidOut));
+      texts_[n - form.lower] = word;
+    }
+  }
+
+  // The text of v (a component from 0 to 1) with its length in the top
+  // byte, or 0 where the table does not hold it.
+  [[gnu::always_inline]] std::uint64_t Text(double v) const {
+    const double up = v * scale_ + 0.5;
+    const auto whole = static_cast<std::uint64_t>(up);
+    const bool held = v >= 0.1 && std::fabs(up - static_cast<double>(whole) - 0.5) < nearHalf_;
+    return held ? texts_[whole - lower_] : 0;
+  }
+
+ private:
+  double scale_;
+  double nearHalf_;
+  std::uint64_t lower_;
+  std::uint64_t texts_[91];
+};
+
+// Long enough for the table to pay.
+constexpr std::size_t kColorTableRun = 64;
+
+char* ColorTripleRun(char* text, const double* values, std::size_t count, char between, bool leading,
+                     const RealForm& form) {
+  const ColorTexts table(form);
+  auto put = [&form](char* at, double v, std::uint64_t word) {
+    if (word == 0) [[unlikely]]
+      return WriteReal<true, 2>(at, v, form);
+    Store8(at, word & 0x00FFFFFFFFFFFFFFULL);
+    return at + (word >> 56);
+  };
+  for (const double* const end = values + 3 * count; values != end; values += 3) {
+    *text = between;
+    text += static_cast<int>(leading);
+    leading = true;
+    // The three looked up side by side, then laid down in turn.
+    const double r = ColorComponent(values[0]), g = ColorComponent(values[1]), b = ColorComponent(values[2]);
+    const std::uint64_t rText = table.Text(r), gText = table.Text(g), bText = table.Text(b);
+    text = put(text, r, rText);
+    *text++ = ' ';
+    text = put(text, g, gText);
+    *text++ = ' ';
+    text = put(text, b, bText);
+  }
+  return text;
+}
+
 template <int kDigits, bool kColors>
 char* TripleRun(char* text, const double* values, std::size_t count, char between, bool leading,
                 const RealForm& original) {
   const RealForm form = original;
+  if constexpr (kColors && kDigits == 2) {
+    if (count >= kColorTableRun) return ColorTripleRun(text, values, count, between, leading, form);
+  }
   auto component = [](double v) { return kColors ? ColorComponent(v) : v; };
   for (const double* const end = values + 3 * count; values != end; values += 3) {
     *text = between;
@@ -987,6 +1053,7 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
   }
   return text;
 }
+
 
 }  // namespace
 

@@ -249,3 +249,34 @@ TEST_F(Format, Float32ExactWritesTheShortestTextOfTheFloat) {
   for (int k = -149; k <= 127 && !HasFailure(); ++k) check(std::ldexp(1.0, k));
   for (int k = -45; k <= 38 && !HasFailure(); ++k) check(std::strtof(("1e" + std::to_string(k)).c_str(), nullptr));
 }
+
+// Long color lists at one and two digits take their texts from a table:
+// every component writes as it does alone, ties and their neighbours, the
+// ends of the range and what a color list refuses (written as 0) included,
+// under both separators.
+TEST_F(Format, LongColorListsWriteEachComponentAsItIsWrittenAlone) {
+  std::vector<double> components;
+  for (int k = 0; k <= 20000; ++k) components.push_back(k / 20000.0);
+  for (double step : {10.0, 100.0})
+    for (int n = 0; n <= static_cast<int>(step); ++n) {
+      const double tie = (n + 0.5) / step;
+      components.insert(components.end(), {std::nextafter(tie, 0.0), tie, std::nextafter(tie, 1.0)});
+    }
+  components.insert(components.end(), {0.1, std::nextafter(0.1, 0.0), 0.995, 0.9951, 1.0, std::nextafter(1.0, 2.0),
+                                       -0.25, 1.5, std::numeric_limits<double>::quiet_NaN()});
+  while (components.size() % 3 != 0) components.push_back(0.5);
+  for (char separator : {'.', ','})
+    for (int precision : {1, 2}) {
+      const detail::RealForm form(precision, separator);
+      std::string expected;
+      char one[detail::kMaxNumberLength];
+      for (std::size_t i = 0; i < components.size(); ++i) {
+        const double v = components[i] >= 0 && components[i] <= 1 ? components[i] : 0.0;
+        expected += i == 0 ? "" : i % 3 == 0 ? "," : " ";
+        expected.append(one, form.Short(one, v));
+      }
+      std::vector<char> list(components.size() * detail::RealForm::kMaxListItem);
+      const char* end = form.ShortTriples(list.data(), components.data(), components.size() / 3, ',', false, true);
+      ASSERT_EQ(std::string(static_cast<const char*>(list.data()), end), expected) << "precision " << precision << " separator " << separator;
+    }
+}

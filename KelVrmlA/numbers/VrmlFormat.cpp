@@ -812,21 +812,26 @@ template <bool kShortForm>
   return LayoutDigits(p, values, e + length, lead, form, count);
 }
 
-// A real of 1 to 8 significant digits: the magnitude scaled by one
-// multiplication, rounded half up unless the fraction lies near one half;
-// no division and, in fixed notation, no branch on the layout. kDigits 0
-// is the float-exact precision.
-template <bool kShortForm, int kDigits>
-[[gnu::always_inline]] inline char* WriteReal(char* p, double value, const detail::RealForm& form) {
-  if constexpr (kDigits == 0) return WriteShortestFloat<kShortForm>(p, value, form);
+// A real of 1 to 8 significant digits, in two steps so that a list can work
+// out several numbers' digits side by side before it stores any: the digits
+// (the magnitude scaled by one multiplication, rounded half up unless the
+// fraction lies near one half; no division), then their layout (in fixed
+// notation without a branch on it).
+struct RealDigits {
+  // The digits' values, as ShortDigitValues gives them; 0 for a value the
+  // fast path leaves to WriteSpecial.
+  std::uint64_t values;
+  int e;
+  unsigned negative;
+};
+
+template <int kDigits>
+[[gnu::always_inline]] inline RealDigits ShortRealDigits(double value, const detail::RealForm& form) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const std::uint64_t magnitudeBits = bits & ~(1ULL << 63);
   const auto biased = static_cast<unsigned>(magnitudeBits >> 52);
   if (biased - form.fastLow > form.fastSpan) [[unlikely]]
-    return WriteSpecial(p, value, form, kShortForm);
-  const auto negative = static_cast<unsigned>(bits >> 63);
-  *p = '-';
-  p += negative;
+    return {0, 0, 0};
   const double magnitude = std::bit_cast<double>(magnitudeBits);
   // As in RoundFast: e or e + 1, then the power decides. Near a power of ten
   // a wrong pick still rounds to the same digits.
@@ -846,8 +851,27 @@ template <bool kShortForm, int kDigits>
     n = form.lower;
     ++e;
   }
-  const int lead = kShortForm ? form.shortLeads[negative] : 2;
-  return LayoutDigits(p, ShortDigitValues<kDigits>(n, form), e, lead, form, form.precision);
+  return {ShortDigitValues<kDigits>(n, form), e, static_cast<unsigned>(bits >> 63)};
+}
+
+template <bool kShortForm>
+[[gnu::always_inline]] inline char* PutRealDigits(char* p, double value, const RealDigits& digits,
+                                                  const detail::RealForm& form) {
+  if (digits.values == 0) [[unlikely]]
+    return WriteSpecial(p, value, form, kShortForm);
+  *p = '-';
+  p += digits.negative;
+  const int lead = kShortForm ? form.shortLeads[digits.negative] : 2;
+  return LayoutDigits(p, digits.values, digits.e, lead, form, form.precision);
+}
+
+// kDigits 0 is the float-exact precision.
+template <bool kShortForm, int kDigits>
+[[gnu::always_inline]] inline char* WriteReal(char* p, double value, const detail::RealForm& form) {
+  if constexpr (kDigits == 0)
+    return WriteShortestFloat<kShortForm>(p, value, form);
+  else
+    return PutRealDigits<kShortForm>(p, value, ShortRealDigits<kDigits>(value, form), form);
 }
 
 // Digit counts of 32-bit numbers by their highest bit: (n + table[log2 n])
@@ -963,6 +987,24 @@ char* ShortRun(char* text, const double* values, std::size_t count, char between
                const RealForm& original) {
   const RealForm form = original;
   if (!leading) text = WriteReal<true, kDigits>(text, *values++, form), --count;
+  if constexpr (kDigits != 0) {
+    // Four numbers' digits worked out side by side, then laid down in turn:
+    // the stores no longer hold up the next number's arithmetic.
+    for (; count >= 4; count -= 4, values += 4) {
+      const RealDigits a = ShortRealDigits<kDigits>(values[0], form);
+      const RealDigits b = ShortRealDigits<kDigits>(values[1], form);
+      const RealDigits c = ShortRealDigits<kDigits>(values[2], form);
+      const RealDigits d = ShortRealDigits<kDigits>(values[3], form);
+      *text = between;
+      text = PutRealDigits<true>(text + 1, values[0], a, form);
+      *text = between;
+      text = PutRealDigits<true>(text + 1, values[1], b, form);
+      *text = between;
+      text = PutRealDigits<true>(text + 1, values[2], c, form);
+      *text = between;
+      text = PutRealDigits<true>(text + 1, values[3], d, form);
+    }
+  }
   for (const double* const end = values + count; values != end; ++values) {
     *text = between;
     text = WriteReal<true, kDigits>(text + 1, *values, form);
@@ -1041,6 +1083,24 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
     if (count >= kColorTableRun) return ColorTripleRun(text, values, count, between, leading, form);
   }
   auto component = [](double v) { return kColors ? ColorComponent(v) : v; };
+  if constexpr (kDigits != 0) {
+    // The three's digits worked out side by side, then laid down in turn.
+    for (const double* const end = values + 3 * count; values != end; values += 3) {
+      *text = between;
+      text += static_cast<int>(leading);
+      leading = true;
+      const double x = component(values[0]), y = component(values[1]), z = component(values[2]);
+      const RealDigits a = ShortRealDigits<kDigits>(x, form);
+      const RealDigits b = ShortRealDigits<kDigits>(y, form);
+      const RealDigits c = ShortRealDigits<kDigits>(z, form);
+      text = PutRealDigits<true>(text, x, a, form);
+      *text = ' ';
+      text = PutRealDigits<true>(text + 1, y, b, form);
+      *text = ' ';
+      text = PutRealDigits<true>(text + 1, z, c, form);
+    }
+    return text;
+  }
   for (const double* const end = values + 3 * count; values != end; values += 3) {
     *text = between;
     text += static_cast<int>(leading);

@@ -990,12 +990,18 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
 
 }  // namespace
 
+// The writers inlined here: a lambda called out of line would take the value
+// and the text through memory, for every number.
 char* RealForm::Plain(char* text, double value) const {
-  return ByDigits(*this, [&]<int kDigits>() { return WriteReal<false, kDigits>(text, value, *this); });
+  return ByDigits(*this, [&]<int kDigits>() __attribute__((always_inline)) {
+    return WriteReal<false, kDigits>(text, value, *this);
+  });
 }
 
 char* RealForm::Short(char* text, double value) const {
-  return ByDigits(*this, [&]<int kDigits>() { return WriteReal<true, kDigits>(text, value, *this); });
+  return ByDigits(*this, [&]<int kDigits>() __attribute__((always_inline)) {
+    return WriteReal<true, kDigits>(text, value, *this);
+  });
 }
 
 char* RealForm::Shorts(char* text, const double* values, std::size_t count, char between, bool leading) const {

@@ -317,17 +317,19 @@ constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
 }();
 
 // The 8 decimal digits of n < 10^8, leading zeros included, as byte values
-// 0 to 9 in one word, the first digit in the lowest byte. No division: the
-// digits are split in halves, pairs and singles in all lanes at once, each
-// split a multiplication by a fixed-point reciprocal (exact for the lane's
-// range: x / 100 as x * 10486 >> 20 below 10^4, x / 10 as x * 103 >> 10
-// below 100).
+// 0 to 9 in one word, the first digit in the lowest byte. No division: each
+// split adds (2^w - 10^j) times the quotient, which leaves the remainder in
+// the lower half of a lane and the quotient in the upper half, in all lanes
+// at once; the quotients are multiplications by fixed-point reciprocals
+// (exact for the lane's range: x / 100 as x * 10486 >> 20 below 10^4, x / 10
+// as x * 103 >> 10 below 100). That puts the last digit lowest, so the bytes
+// are swapped at the end: one instruction, where building the word in the
+// other order takes a shift and an OR at each split.
 [[gnu::always_inline]] inline std::uint64_t EightDigitValues(std::uint32_t n) {
-  std::uint64_t x = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
-  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
-  x = hundreds | ((x - 100 * hundreds) << 16);
-  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;
-  return tens | ((x - 10 * tens) << 8);
+  std::uint64_t x = n + ((n * 0xD1B71759ULL) >> 45) * ((1ULL << 32) - 10000);
+  x += (((x * 10486) >> 20) & 0x0000007F0000007FULL) * ((1 << 16) - 100);
+  x += (((x * 103) >> 10) & 0x000F000F000F000FULL) * ((1 << 8) - 10);
+  return __builtin_bswap64(x);
 }
 
 // The decimal digits of n, which has exactly `precision` digits (at most 8),

@@ -992,17 +992,29 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
 
 }  // namespace
 
-// The writers inlined here: a lambda called out of line would take the value
-// and the text through memory, for every number.
+namespace {
+
+// One number: a function of its own for each form and precision, reached by
+// a tail call, so that the value and the text stay in registers (a lambda
+// called out of line takes them through memory) and each writer's registers
+// are allocated for it alone (inlined side by side, the float-exact writer
+// came out a quarter slower).
+template <bool kShortForm, int kDigits>
+[[gnu::noinline]] char* WriteOne(char* text, double value, const RealForm& form) {
+  return WriteReal<kShortForm, kDigits>(text, value, form);
+}
+
+}  // namespace
+
 char* RealForm::Plain(char* text, double value) const {
   return ByDigits(*this, [&]<int kDigits>() __attribute__((always_inline)) {
-    return WriteReal<false, kDigits>(text, value, *this);
+    return WriteOne<false, kDigits>(text, value, *this);
   });
 }
 
 char* RealForm::Short(char* text, double value) const {
   return ByDigits(*this, [&]<int kDigits>() __attribute__((always_inline)) {
-    return WriteReal<true, kDigits>(text, value, *this);
+    return WriteOne<true, kDigits>(text, value, *this);
   });
 }
 

@@ -587,22 +587,20 @@ template <int kDigits>
     Store8(p, exponent);
     return p + (exponent >> 56);
   }
-  // Below 1: "0." or ".", as many zeros as -e, the digits. From 1: the
-  // first e digits, the separator and the rest, or the digits and zeros up
-  // to e. Both as two stores, chosen without a branch: which one a number
-  // takes changes often in real data.
-  const bool below = e <= 0;
-  const std::uint64_t start = form.starts[lead - 1];
-  const int shift = (8 * e - 8) & 63;
-  const std::uint64_t rest = form.separatorByte | ((chars >> shift) >> 8) << 8;
-  // Masks rather than conditions, which the compiler turns into branches.
-  const std::uint64_t belowMask = 0 - static_cast<std::uint64_t>(below);
-  Store8(p, (start & belowMask) | (chars & ~belowMask));
-  const int second = below ? lead - e : e;
-  Store8(p + second, (chars & belowMask) | (rest & ~belowMask));
-  const int fixedLength = count > e ? count + 1 : e;
-  const int length = below ? second + count : fixedLength;
-  return p + length;
+  // Below 1: "0." or ".", as many zeros as -e, then the digits. From 1:
+  // the first e digits, then the separator and the rest, or the digits and
+  // zeros up to e. Two stores either way, after a branch: measured, it
+  // beats choosing both stores and the length with masks, even where the
+  // side changes at random.
+  if (e <= 0) {
+    Store8(p, form.starts[lead - 1]);
+    p += lead - e;
+    Store8(p, chars);
+    return p + count;
+  }
+  Store8(p, chars);
+  Store8(p + e, form.separatorByte | ((chars >> (8 * e - 8)) >> 8) << 8);
+  return p + (count > e ? count + 1 : e);
 }
 
 // The decimal exponent e of 2^(biased - 1023), 10^(e-1) <= 2^b < 10^e, as

@@ -727,9 +727,14 @@ bool ShortestFloatFast(float single, Rounded& rounded, int& precision);
 // For a float c x 2^q, by its biased exponent and whether the gap below it
 // is half the gap above (the float is a power of two): k = floor(log10 of
 // the width of its rounding interval), so that at most one multiple of 10
-// fits in the interval scaled by 10^-k; that power in 63 bits, rounded up;
-// and the shift h that puts the products' point at bit 33 of the high half.
+// fits in the interval scaled by 10^-k; that power g in 63 bits, rounded up;
+// the shift h of c that puts the product's point at bit 33 of its high
+// half; and g times the distances from the value to the ends of the
+// interval at that shift, so that the ends' products are the value's minus
+// and plus them: two exact 128-bit sums instead of two more products.
 struct FloatScale {
+  Uint128 below;
+  Uint128 above;
   std::uint64_t g;
   std::int32_t k;
   std::int32_t h;
@@ -738,22 +743,29 @@ struct FloatScale {
 constexpr std::array<FloatScale, 512> kFloatScales = [] {
   std::array<FloatScale, 512> scales{};
   for (int biased = 0; biased < 256; ++biased)
-    for (int asymmetric = 0; asymmetric < 2; ++asymmetric) {
+    for (int half = 0; half < 2; ++half) {
+      // Not at the least exponent, where subnormals continue the spacing.
+      const bool asymmetric = half && biased > 1;
       const int q = biased - 150;
       const int k = asymmetric ? (q * 631305 - 261663) >> 21 : (q * 78913) >> 18;
       const WidePow10& power = kWidePow10[static_cast<std::size_t>(-k - kMinPow)];
-      scales[static_cast<std::size_t>(2 * biased + asymmetric)] = {(power.high >> 1) + 1, k, q + power.exponent + 160};
+      const std::uint64_t g = (power.high >> 1) + 1;
+      const int h = q + power.exponent + 160;  // the shift of 4c
+      const Uint128 quarter = static_cast<Uint128>(g) << h;  // a quarter of the gap above
+      scales[static_cast<std::size_t>(2 * biased + half)] = {asymmetric ? quarter : 2 * quarter, 2 * quarter, g, k,
+                                                             h + 2};
     }
   return scales;
 }();
 
 // The float-exact precision for normal floats: the shortest digits by
 // Schubfach's method. The value and the ends of its rounding interval times
-// 10^-k, with two more bits and rounded to odd, are each one 64-bit
-// multiplication, and decide exactly which candidates lie inside: a multiple
-// of 10 (at most one fits), else the nearer of the two around the value,
-// ties to even, as std::to_chars chooses. Zero, subnormals, infinities and
-// NaN go to WriteSpecial.
+// 10^-k, with 33 bits of fraction, decide exactly which candidates lie
+// inside: a multiple of 10 (at most one fits), else the nearer of the two
+// around the value, ties to even, as std::to_chars chooses. The candidates
+// are whole numbers, so comparing them with the ends' fixed-point values
+// needs no rounding to odd. Zero, subnormals, infinities and NaN go to
+// WriteSpecial.
 template <bool kShortForm>
 [[gnu::always_inline]] inline char* WriteShortestFloat(char* p, double value, const detail::RealForm& form) {
   const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(value));
@@ -765,51 +777,50 @@ template <bool kShortForm>
   p += negative;
   const std::uint32_t fraction = bits & 0x7FFFFF;
   const std::uint32_t c = fraction | 0x800000;
-  // Below a power of two the gap to the next float down is half as wide
-  // (not at the least exponent, where subnormals continue the spacing).
-  const bool asymmetric = fraction == 0 && biased > 1;
-  const FloatScale& scale = kFloatScales[2 * biased + static_cast<std::uint32_t>(asymmetric)];
-  const std::uint64_t g = scale.g;
-  const int k = scale.k;
-  const int h = scale.h;
-  auto scaledToOdd = [g](std::uint64_t cp) {
-    const auto x = static_cast<std::uint64_t>((static_cast<Uint128>(g) * cp) >> 64);
-    return static_cast<std::uint32_t>(x >> 31 | ((x & 0xFFFFFFFF) + 0xFFFFFFFF) >> 32);
-  };
-  const std::uint64_t cb = std::uint64_t{c} << 2;
-  const std::uint32_t vb = scaledToOdd(cb << h);
-  const std::uint32_t vbl = scaledToOdd((cb - 2 + static_cast<std::uint64_t>(asymmetric)) << h);
-  const std::uint32_t vbr = scaledToOdd((cb + 2) << h);
-  // An even float owns the ends of its interval.
-  const std::uint32_t out = c & 1;
-  const std::uint32_t s = vb >> 2;
-  const auto s10 = static_cast<std::uint32_t>((std::uint64_t{s} * 1717986919) >> 34);  // s / 10
-  const std::uint32_t sp10 = 10 * s10, tp10 = sp10 + 10;
-  const bool upin = vbl + out <= sp10 << 2;
-  const bool wpin = (tp10 << 2) + out <= vbr;
-  const std::uint32_t t = s + 1;
-  const bool uin = vbl + out <= s << 2;
-  const bool win = (t << 2) + out <= vbr;
-  // The nearer of s and t, a tie to the even one.
-  const auto cmp = static_cast<std::int32_t>(vb - ((s + t) << 1));
-  const bool nearerUp = cmp + static_cast<std::int32_t>(s & 1) > 0;
-  // Up where only t is inside, or both are and t is the nearer.
-  const std::uint32_t up = static_cast<std::uint32_t>(win) & (static_cast<std::uint32_t>(!uin) | static_cast<std::uint32_t>(nearerUp));
-  // Masks, not branches: which case a number takes is data, and a
-  // mispredicted branch costs more than all of them.
-  const std::uint32_t shorter = upin != wpin;
-  const std::uint32_t mask = 0u - shorter;
-  const std::uint32_t n = ((s + up) & ~mask) | ((s10 + static_cast<std::uint32_t>(wpin)) & mask);
-  const int e = k + static_cast<int>(shorter);
+  const FloatScale& scale = kFloatScales[2 * biased + static_cast<std::uint32_t>(fraction == 0)];
+  const Uint128 product = static_cast<Uint128>(scale.g) * (std::uint64_t{c} << scale.h);
+  const auto x = static_cast<std::uint64_t>(product >> 64);
+  const auto low = static_cast<std::uint64_t>((product - scale.below) >> 64);
+  const auto high = static_cast<std::uint64_t>((product + scale.above) >> 64);
+  // An even float owns the ends of its interval: the candidates inside are
+  // those above `below` and at most `above`.
+  const std::uint64_t out = c & 1;
+  const auto below = static_cast<std::uint32_t>((low + out - 1) >> 33);
+  const auto above = static_cast<std::uint32_t>((high - out) >> 33);
+  const auto s = static_cast<std::uint32_t>(x >> 33);
+  const std::uint32_t s10 = s / 10, sp10 = 10 * s10;
+  // The multiple of 10 below the value or the one above; both cannot fit.
+  const bool upin = below < sp10;
+  const bool wpin = sp10 + 10 <= above;
+  const bool shorter = upin | wpin;
+  // Else s or s + 1, whichever is inside, or the nearer where both are, a
+  // tie to the even one: the half bit below the point, and any bit below it
+  // or an odd s.
+  const bool uin = below < s;
+  const bool win = s < above;
+  const auto nearerUp =
+      static_cast<std::uint32_t>(x >> 32) & (s | static_cast<std::uint32_t>(static_cast<std::uint32_t>(x) != 0)) & 1;
+  const std::uint32_t up = static_cast<std::uint32_t>(win) & (static_cast<std::uint32_t>(!uin) | nearerUp);
   const int lead = kShortForm ? form.shortLeads[negative] : 2;
-  // n is 6 to 9 digits; nine only where no multiple of 10 fits, so none of
-  // them is a trailing zero.
-  if (n >= 100000000) [[unlikely]]
-    return LayoutLongDigits(p, n, e + 9, form.separator, 9, lead == 2);
-  const int length = 6 + static_cast<int>(n >= 1000000) + static_cast<int>(n >= 10000000);
-  const std::uint64_t values = EightDigitValues(static_cast<std::uint32_t>(n * kIntPow10[static_cast<std::size_t>(8 - length)]));
+  // s has 7 to 9 digits. All nine are left only where no multiple of 10
+  // fits, which is rare; one comparison, so one branch.
+  const bool nine = s >= 100000000;
+  if (static_cast<int>(nine) > static_cast<int>(shorter)) [[unlikely]]
+    return LayoutLongDigits(p, s + up, scale.k + 9, form.separator, 9, lead == 2);
+  // The answer at the scale of s is 10a + last, a multiple of 10 with last 0.
+  const std::uint32_t a = s10 + static_cast<std::uint32_t>(wpin);
+  const std::uint32_t last = (s - sp10 + up) & (static_cast<std::uint32_t>(shorter) - 1);
+  const std::uint32_t m = 10 * a + last;
+  // m widened or narrowed to 8 digits: 10m, m, or a, where m has nine and
+  // ends in a zero. Branches, which the length of neighbouring numbers
+  // predicts well; without them the choice costs more.
+  const bool seven = m < 10000000;
+  const bool nineDigits = m >= 100000000;
+  const std::uint32_t eight = nineDigits ? a : seven ? 10 * m : m;
+  const std::uint64_t values = EightDigitValues(eight);
   const int count = (71 - __builtin_clzll(values)) / 8;
-  return LayoutDigits(p, values, e + length, lead, form, count);
+  return LayoutDigits(p, values, scale.k + 8 - static_cast<int>(seven) + static_cast<int>(nineDigits), lead, form,
+                      count);
 }
 
 // A real of 1 to 8 significant digits: the magnitude scaled by one

@@ -793,23 +793,20 @@ template <bool kShortForm>
   const bool upin = below < sp10;
   const bool wpin = sp10 + 10 <= above;
   const bool shorter = upin | wpin;
-  // Else s or s + 1, whichever is inside, or the nearer where both are, a
-  // tie to the even one: the half bit below the point, and any bit below it
-  // or an odd s.
-  const bool uin = below < s;
-  const bool win = s < above;
-  const auto nearerUp =
-      static_cast<std::uint32_t>(x >> 32) & (s | static_cast<std::uint32_t>(static_cast<std::uint32_t>(x) != 0)) & 1;
-  const std::uint32_t up = static_cast<std::uint32_t>(win) & (static_cast<std::uint32_t>(!uin) | nearerUp);
+  // Else s or s + 1: the one nearer the value (x rounded at its point, a
+  // tie to the even one) where it is inside, else the other, which then is,
+  // as one of them always is; that is, the nearer clamped to the interval.
+  const auto nearer = static_cast<std::uint32_t>((x + 0xFFFFFFFF + (s & 1)) >> 33);
+  const std::uint32_t inside = std::min(std::max(nearer, below + 1), above);
   const int lead = kShortForm ? form.shortLeads[negative] : 2;
   // s has 7 to 9 digits. All nine are left only where no multiple of 10
   // fits, which is rare; one comparison, so one branch.
   const bool nine = s >= 100000000;
   if (static_cast<int>(nine) > static_cast<int>(shorter)) [[unlikely]]
-    return LayoutLongDigits(p, s + up, scale.k + 9, form.separator, 9, lead == 2);
+    return LayoutLongDigits(p, inside, scale.k + 9, form.separator, 9, lead == 2);
   // The answer at the scale of s is 10a + last, a multiple of 10 with last 0.
   const std::uint32_t a = s10 + static_cast<std::uint32_t>(wpin);
-  const std::uint32_t last = (s - sp10 + up) & (static_cast<std::uint32_t>(shorter) - 1);
+  const std::uint32_t last = (inside - sp10) & (static_cast<std::uint32_t>(shorter) - 1);
   const std::uint32_t m = 10 * a + last;
   // m widened or narrowed to 8 digits: 10m, m, or a, where m has nine and
   // ends in a zero. Branches, which the length of neighbouring numbers

@@ -570,13 +570,24 @@ template <int kDigits>
   }
 }
 
+// The number of digits up to the last one that is not zero in a word of
+// digit values (ShortDigitValues), from the binary exponent of the word as
+// a double: the highest bit of digit i is one of bits 8i to 8i + 3, and the
+// zero upper half of every byte keeps the conversion from rounding up to
+// the next power of two. BSR is slow on some processors, and LZCNT is not in
+// the base instruction set.
+[[gnu::always_inline]] inline int SignificantDigits(std::uint64_t values) {
+  const auto asDouble = static_cast<double>(static_cast<std::int64_t>(values));
+  return (static_cast<int>(std::bit_cast<std::uint64_t>(asDouble) >> 52) - 1015) >> 3;
+}
+
 // The digits and exponent of a value 0.d1d2... x 10^e, laid out in fixed or
 // scientific notation at p, which the sign has been written in front of.
 // `lead` is 1 where the short form drops the zero of "0.", else 2. Whole
 // words are stored; bytes after the end are scratch.
 [[gnu::always_inline]] inline char* LayoutDigits(char* p, std::uint64_t values, int e, int lead,
                                                  const detail::RealForm& form, int precision) {
-  const int count = (71 - __builtin_clzll(values)) / 8;  // values is not 0
+  const int count = SignificantDigits(values);  // values is not 0
   const std::uint64_t chars = values | kZeroChars;
   if (static_cast<unsigned>(e + 3) > static_cast<unsigned>(precision + 3)) [[unlikely]] {  // d.dddE-x
     p[0] = static_cast<char>(chars);
@@ -815,7 +826,7 @@ template <bool kShortForm>
   const bool nineDigits = m >= 100000000;
   const std::uint32_t eight = nineDigits ? a : seven ? 10 * m : m;
   const std::uint64_t values = EightDigitValues(eight);
-  const int count = (71 - __builtin_clzll(values)) / 8;
+  const int count = SignificantDigits(values);
   return LayoutDigits(p, values, scale.k + 8 - static_cast<int>(seven) + static_cast<int>(nineDigits), lead, form,
                       count);
 }

@@ -799,36 +799,33 @@ template <bool kShortForm>
   const auto below = static_cast<std::uint32_t>((low + out - 1) >> 33);
   const auto above = static_cast<std::uint32_t>((high - out) >> 33);
   const auto s = static_cast<std::uint32_t>(x >> 33);
-  const std::uint32_t s10 = s / 10, sp10 = 10 * s10;
-  // The multiple of 10 below the value or the one above; both cannot fit.
-  const bool upin = below < sp10;
-  const bool wpin = sp10 + 10 <= above;
-  const bool shorter = upin | wpin;
+  // At most one multiple of 10 fits; if one does, it is the highest one not
+  // above the interval's end, and the answer.
+  const std::uint32_t a = above / 10;
+  const bool shorter = 10 * a > below;
   // Else s or s + 1: the one nearer the value (x rounded at its point, a
   // tie to the even one) where it is inside, else the other, which then is,
   // as one of them always is; that is, the nearer clamped to the interval.
   const auto nearer = static_cast<std::uint32_t>((x + 0xFFFFFFFF + (s & 1)) >> 33);
   const std::uint32_t inside = std::min(std::max(nearer, below + 1), above);
   const int lead = kShortForm ? form.shortLeads[negative] : 2;
-  // s has 7 to 9 digits. All nine are left only where no multiple of 10
-  // fits, which is rare; one comparison, so one branch.
-  const bool nine = s >= 100000000;
-  if (static_cast<int>(nine) > static_cast<int>(shorter)) [[unlikely]]
-    return LayoutLongDigits(p, inside, scale.k + 9, form.separator, 9, lead == 2);
-  // The answer at the scale of s is 10a + last, a multiple of 10 with last 0.
-  const std::uint32_t a = s10 + static_cast<std::uint32_t>(wpin);
-  const std::uint32_t last = (inside - sp10) & (static_cast<std::uint32_t>(shorter) - 1);
-  const std::uint32_t m = 10 * a + last;
-  // m widened or narrowed to 8 digits: 10m, m, or a, where m has nine and
-  // ends in a zero. Branches, which the length of neighbouring numbers
-  // predicts well; without them the choice costs more.
+  // m, the answer at the scale of s, has 7 to 9 digits and is widened or
+  // narrowed to 8: 10m, m, or a where m has nine and ends in a zero. Nine
+  // that do not are left only where no multiple of 10 fits, which is rare.
+  // Branches, which the length of neighbouring numbers predicts well;
+  // without them the choice costs more.
+  const std::uint32_t m = shorter ? 10 * a : inside;
   const bool seven = m < 10000000;
-  const bool nineDigits = m >= 100000000;
-  const std::uint32_t eight = nineDigits ? a : seven ? 10 * m : m;
+  const bool nine = m >= 100000000;
+  std::uint32_t eight = seven ? 10 * m : m;
+  if (nine) {
+    if (!shorter) [[unlikely]]
+      return LayoutLongDigits(p, inside, scale.k + 9, form.separator, 9, lead == 2);
+    eight = a;
+  }
   const std::uint64_t values = EightDigitValues(eight);
   const int count = SignificantDigits(values);
-  return LayoutDigits(p, values, scale.k + 8 - static_cast<int>(seven) + static_cast<int>(nineDigits), lead, form,
-                      count);
+  return LayoutDigits(p, values, scale.k + 8 - static_cast<int>(seven) + static_cast<int>(nine), lead, form, count);
 }
 
 // A real of 1 to 8 significant digits: the magnitude scaled by one

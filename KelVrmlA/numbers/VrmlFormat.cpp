@@ -1004,15 +1004,11 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 // One number: a function of its own for each form and precision, reached by
 // a tail call, so that the value and the text stay in registers (a lambda
 // called out of line takes them through memory) and each writer's registers
-// are allocated for it alone (inlined side by side, the float-exact writer
-// came out a quarter slower).
+// are allocated for it alone, which inlined side by side they are not (the
+// float-exact writer came out a quarter slower so).
 template <bool kShortForm, int kDigits>
 [[gnu::noinline]] char* WriteOne(char* text, double value, const RealForm& form) {
   return WriteReal<kShortForm, kDigits>(text, value, form);

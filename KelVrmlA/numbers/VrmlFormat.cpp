@@ -317,17 +317,19 @@ constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
 }();
 
 // The 8 decimal digits of n < 10^8, leading zeros included, as byte values
-// 0 to 9 in one word, the first digit in the lowest byte. No division: the
-// digits are split in halves, pairs and singles in all lanes at once, each
-// split a multiplication by a fixed-point reciprocal (exact for the lane's
-// range: x / 100 as x * 10486 >> 20 below 10^4, x / 10 as x * 103 >> 10
-// below 100).
+// 0 to 9 in one word, the first digit in the lowest byte. No division: each
+// split adds (2^w - 10^j) times the quotient, which leaves the remainder in
+// the lower half of a lane and the quotient in the upper half, in all lanes
+// at once; the quotients are multiplications by fixed-point reciprocals
+// (exact for the lane's range: x / 100 as x * 10486 >> 20 below 10^4, x / 10
+// as x * 103 >> 10 below 100). That puts the last digit lowest, so the bytes
+// are swapped at the end: one instruction, where building the word in the
+// other order takes a shift and an OR at each split.
 [[gnu::always_inline]] inline std::uint64_t EightDigitValues(std::uint32_t n) {
-  std::uint64_t x = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
-  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
-  x = hundreds | ((x - 100 * hundreds) << 16);
-  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;
-  return tens | ((x - 10 * tens) << 8);
+  std::uint64_t x = n + ((n * 0xD1B71759ULL) >> 45) * ((1ULL << 32) - 10000);
+  x += (((x * 10486) >> 20) & 0x0000007F0000007FULL) * ((1 << 16) - 100);
+  x += (((x * 103) >> 10) & 0x000F000F000F000FULL) * ((1 << 8) - 10);
+  return __builtin_bswap64(x);
 }
 
 // The decimal digits of n, which has exactly `precision` digits (at most 8),
@@ -568,13 +570,24 @@ template <int kDigits>
   }
 }
 
+// The number of digits up to the last one that is not zero in a word of
+// digit values (ShortDigitValues), from the binary exponent of the word as
+// a double: the highest bit of digit i is one of bits 8i to 8i + 3, and the
+// zero upper half of every byte keeps the conversion from rounding up to
+// the next power of two. BSR is slow on some processors, and LZCNT is not in
+// the base instruction set.
+[[gnu::always_inline]] inline int SignificantDigits(std::uint64_t values) {
+  const auto asDouble = static_cast<double>(static_cast<std::int64_t>(values));
+  return (static_cast<int>(std::bit_cast<std::uint64_t>(asDouble) >> 52) - 1015) >> 3;
+}
+
 // The digits and exponent of a value 0.d1d2... x 10^e, laid out in fixed or
 // scientific notation at p, which the sign has been written in front of.
 // `lead` is 1 where the short form drops the zero of "0.", else 2. Whole
 // words are stored; bytes after the end are scratch.
 [[gnu::always_inline]] inline char* LayoutDigits(char* p, std::uint64_t values, int e, int lead,
                                                  const detail::RealForm& form, int precision) {
-  const int count = (71 - __builtin_clzll(values)) / 8;  // values is not 0
+  const int count = SignificantDigits(values);  // values is not 0
   const std::uint64_t chars = values | kZeroChars;
   if (static_cast<unsigned>(e + 3) > static_cast<unsigned>(precision + 3)) [[unlikely]] {  // d.dddE-x
     p[0] = static_cast<char>(chars);
@@ -585,22 +598,20 @@ template <int kDigits>
     Store8(p, exponent);
     return p + (exponent >> 56);
   }
-  // Below 1: "0." or ".", as many zeros as -e, the digits. From 1: the
-  // first e digits, the separator and the rest, or the digits and zeros up
-  // to e. Both as two stores, chosen without a branch: which one a number
-  // takes changes often in real data.
-  const bool below = e <= 0;
-  const std::uint64_t start = form.starts[lead - 1];
-  const int shift = (8 * e - 8) & 63;
-  const std::uint64_t rest = form.separatorByte | ((chars >> shift) >> 8) << 8;
-  // Masks rather than conditions, which the compiler turns into branches.
-  const std::uint64_t belowMask = 0 - static_cast<std::uint64_t>(below);
-  Store8(p, (start & belowMask) | (chars & ~belowMask));
-  const int second = below ? lead - e : e;
-  Store8(p + second, (chars & belowMask) | (rest & ~belowMask));
-  const int fixedLength = count > e ? count + 1 : e;
-  const int length = below ? second + count : fixedLength;
-  return p + length;
+  // Below 1: "0." or ".", as many zeros as -e, then the digits. From 1:
+  // the first e digits, then the separator and the rest, or the digits and
+  // zeros up to e. Two stores either way, after a branch: measured, it
+  // beats choosing both stores and the length with masks, even where the
+  // side changes at random.
+  if (e <= 0) {
+    Store8(p, form.starts[lead - 1]);
+    p += lead - e;
+    Store8(p, chars);
+    return p + count;
+  }
+  Store8(p, chars);
+  Store8(p + e, form.separatorByte | ((chars >> (8 * e - 8)) >> 8) << 8);
+  return p + (count > e ? count + 1 : e);
 }
 
 // The decimal exponent e of 2^(biased - 1023), 10^(e-1) <= 2^b < 10^e, as
@@ -727,9 +738,14 @@ bool ShortestFloatFast(float single, Rounded& rounded, int& precision);
 // For a float c x 2^q, by its biased exponent and whether the gap below it
 // is half the gap above (the float is a power of two): k = floor(log10 of
 // the width of its rounding interval), so that at most one multiple of 10
-// fits in the interval scaled by 10^-k; that power in 63 bits, rounded up;
-// and the shift h that puts the products' point at bit 33 of the high half.
+// fits in the interval scaled by 10^-k; that power g in 63 bits, rounded up;
+// the shift h of c that puts the product's point at bit 33 of its high
+// half; and g times the distances from the value to the ends of the
+// interval at that shift, so that the ends' products are the value's minus
+// and plus them: two exact 128-bit sums instead of two more products.
 struct FloatScale {
+  Uint128 below;
+  Uint128 above;
   std::uint64_t g;
   std::int32_t k;
   std::int32_t h;
@@ -738,22 +754,29 @@ struct FloatScale {
 constexpr std::array<FloatScale, 512> kFloatScales = [] {
   std::array<FloatScale, 512> scales{};
   for (int biased = 0; biased < 256; ++biased)
-    for (int asymmetric = 0; asymmetric < 2; ++asymmetric) {
+    for (int half = 0; half < 2; ++half) {
+      // Not at the least exponent, where subnormals continue the spacing.
+      const bool asymmetric = half && biased > 1;
       const int q = biased - 150;
       const int k = asymmetric ? (q * 631305 - 261663) >> 21 : (q * 78913) >> 18;
       const WidePow10& power = kWidePow10[static_cast<std::size_t>(-k - kMinPow)];
-      scales[static_cast<std::size_t>(2 * biased + asymmetric)] = {(power.high >> 1) + 1, k, q + power.exponent + 160};
+      const std::uint64_t g = (power.high >> 1) + 1;
+      const int h = q + power.exponent + 160;  // the shift of 4c
+      const Uint128 quarter = static_cast<Uint128>(g) << h;  // a quarter of the gap above
+      scales[static_cast<std::size_t>(2 * biased + half)] = {asymmetric ? quarter : 2 * quarter, 2 * quarter, g, k,
+                                                             h + 2};
     }
   return scales;
 }();
 
 // The float-exact precision for normal floats: the shortest digits by
 // Schubfach's method. The value and the ends of its rounding interval times
-// 10^-k, with two more bits and rounded to odd, are each one 64-bit
-// multiplication, and decide exactly which candidates lie inside: a multiple
-// of 10 (at most one fits), else the nearer of the two around the value,
-// ties to even, as std::to_chars chooses. Zero, subnormals, infinities and
-// NaN go to WriteSpecial.
+// 10^-k, with 33 bits of fraction, decide exactly which candidates lie
+// inside: a multiple of 10 (at most one fits), else the nearer of the two
+// around the value, ties to even, as std::to_chars chooses. The candidates
+// are whole numbers, so comparing them with the ends' fixed-point values
+// needs no rounding to odd. Zero, subnormals, infinities and NaN go to
+// WriteSpecial.
 template <bool kShortForm>
 [[gnu::always_inline]] inline char* WriteShortestFloat(char* p, double value, const detail::RealForm& form) {
   const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(value));
@@ -765,51 +788,44 @@ template <bool kShortForm>
   p += negative;
   const std::uint32_t fraction = bits & 0x7FFFFF;
   const std::uint32_t c = fraction | 0x800000;
-  // Below a power of two the gap to the next float down is half as wide
-  // (not at the least exponent, where subnormals continue the spacing).
-  const bool asymmetric = fraction == 0 && biased > 1;
-  const FloatScale& scale = kFloatScales[2 * biased + static_cast<std::uint32_t>(asymmetric)];
-  const std::uint64_t g = scale.g;
-  const int k = scale.k;
-  const int h = scale.h;
-  auto scaledToOdd = [g](std::uint64_t cp) {
-    const auto x = static_cast<std::uint64_t>((static_cast<Uint128>(g) * cp) >> 64);
-    return static_cast<std::uint32_t>(x >> 31 | ((x & 0xFFFFFFFF) + 0xFFFFFFFF) >> 32);
-  };
-  const std::uint64_t cb = std::uint64_t{c} << 2;
-  const std::uint32_t vb = scaledToOdd(cb << h);
-  const std::uint32_t vbl = scaledToOdd((cb - 2 + static_cast<std::uint64_t>(asymmetric)) << h);
-  const std::uint32_t vbr = scaledToOdd((cb + 2) << h);
-  // An even float owns the ends of its interval.
-  const std::uint32_t out = c & 1;
-  const std::uint32_t s = vb >> 2;
-  const auto s10 = static_cast<std::uint32_t>((std::uint64_t{s} * 1717986919) >> 34);  // s / 10
-  const std::uint32_t sp10 = 10 * s10, tp10 = sp10 + 10;
-  const bool upin = vbl + out <= sp10 << 2;
-  const bool wpin = (tp10 << 2) + out <= vbr;
-  const std::uint32_t t = s + 1;
-  const bool uin = vbl + out <= s << 2;
-  const bool win = (t << 2) + out <= vbr;
-  // The nearer of s and t, a tie to the even one.
-  const auto cmp = static_cast<std::int32_t>(vb - ((s + t) << 1));
-  const bool nearerUp = cmp + static_cast<std::int32_t>(s & 1) > 0;
-  // Up where only t is inside, or both are and t is the nearer.
-  const std::uint32_t up = static_cast<std::uint32_t>(win) & (static_cast<std::uint32_t>(!uin) | static_cast<std::uint32_t>(nearerUp));
-  // Masks, not branches: which case a number takes is data, and a
-  // mispredicted branch costs more than all of them.
-  const std::uint32_t shorter = upin != wpin;
-  const std::uint32_t mask = 0u - shorter;
-  const std::uint32_t n = ((s + up) & ~mask) | ((s10 + static_cast<std::uint32_t>(wpin)) & mask);
-  const int e = k + static_cast<int>(shorter);
+  const FloatScale& scale = kFloatScales[2 * biased + static_cast<std::uint32_t>(fraction == 0)];
+  const Uint128 product = static_cast<Uint128>(scale.g) * (std::uint64_t{c} << scale.h);
+  const auto x = static_cast<std::uint64_t>(product >> 64);
+  const auto low = static_cast<std::uint64_t>((product - scale.below) >> 64);
+  const auto high = static_cast<std::uint64_t>((product + scale.above) >> 64);
+  // An even float owns the ends of its interval: the candidates inside are
+  // those above `below` and at most `above`.
+  const std::uint64_t out = c & 1;
+  const auto below = static_cast<std::uint32_t>((low + out - 1) >> 33);
+  const auto above = static_cast<std::uint32_t>((high - out) >> 33);
+  const auto s = static_cast<std::uint32_t>(x >> 33);
+  // At most one multiple of 10 fits; if one does, it is the highest one not
+  // above the interval's end, and the answer.
+  const std::uint32_t a = above / 10;
+  const bool shorter = 10 * a > below;
+  // Else s or s + 1: the one nearer the value (x rounded at its point, a
+  // tie to the even one) where it is inside, else the other, which then is,
+  // as one of them always is; that is, the nearer clamped to the interval.
+  const auto nearer = static_cast<std::uint32_t>((x + 0xFFFFFFFF + (s & 1)) >> 33);
+  const std::uint32_t inside = std::min(std::max(nearer, below + 1), above);
   const int lead = kShortForm ? form.shortLeads[negative] : 2;
-  // n is 6 to 9 digits; nine only where no multiple of 10 fits, so none of
-  // them is a trailing zero.
-  if (n >= 100000000) [[unlikely]]
-    return LayoutLongDigits(p, n, e + 9, form.separator, 9, lead == 2);
-  const int length = 6 + static_cast<int>(n >= 1000000) + static_cast<int>(n >= 10000000);
-  const std::uint64_t values = EightDigitValues(static_cast<std::uint32_t>(n * kIntPow10[static_cast<std::size_t>(8 - length)]));
-  const int count = (71 - __builtin_clzll(values)) / 8;
-  return LayoutDigits(p, values, e + length, lead, form, count);
+  // m, the answer at the scale of s, has 7 to 9 digits and is widened or
+  // narrowed to 8: 10m, m, or a where m has nine and ends in a zero. Nine
+  // that do not are left only where no multiple of 10 fits, which is rare.
+  // Branches, which the length of neighbouring numbers predicts well;
+  // without them the choice costs more.
+  const std::uint32_t m = shorter ? 10 * a : inside;
+  const bool seven = m < 10000000;
+  const bool nine = m >= 100000000;
+  std::uint32_t eight = seven ? 10 * m : m;
+  if (nine) {
+    if (!shorter) [[unlikely]]
+      return LayoutLongDigits(p, inside, scale.k + 9, form.separator, 9, lead == 2);
+    eight = a;
+  }
+  const std::uint64_t values = EightDigitValues(eight);
+  const int count = SignificantDigits(values);
+  return LayoutDigits(p, values, scale.k + 8 - static_cast<int>(seven) + static_cast<int>(nine), lead, form, count);
 }
 
 // A real of 1 to 8 significant digits, in two steps so that a list can work
@@ -1114,15 +1130,28 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
   return text;
 }
 
+// One number: a function of its own for each form and precision, reached by
+// a tail call, so that the value and the text stay in registers (a lambda
+// called out of line takes them through memory) and each writer's registers
+// are allocated for it alone, which inlined side by side they are not (the
+// float-exact writer came out a quarter slower so).
+template <bool kShortForm, int kDigits>
+[[gnu::noinline]] char* WriteOne(char* text, double value, const RealForm& form) {
+  return WriteReal<kShortForm, kDigits>(text, value, form);
+}
 
 }  // namespace
 
 char* RealForm::Plain(char* text, double value) const {
-  return ByDigits(*this, [&]<int kDigits>() { return WriteReal<false, kDigits>(text, value, *this); });
+  return ByDigits(*this, [&]<int kDigits>() __attribute__((always_inline)) {
+    return WriteOne<false, kDigits>(text, value, *this);
+  });
 }
 
 char* RealForm::Short(char* text, double value) const {
-  return ByDigits(*this, [&]<int kDigits>() { return WriteReal<true, kDigits>(text, value, *this); });
+  return ByDigits(*this, [&]<int kDigits>() __attribute__((always_inline)) {
+    return WriteOne<true, kDigits>(text, value, *this);
+  });
 }
 
 char* RealForm::Shorts(char* text, const double* values, std::size_t count, char between, bool leading) const {

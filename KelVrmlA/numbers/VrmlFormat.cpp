@@ -777,15 +777,22 @@ constexpr std::array<FloatScale, 512> kFloatScales = [] {
 // are whole numbers, so comparing them with the ends' fixed-point values
 // needs no rounding to odd. Zero, subnormals, infinities and NaN go to
 // WriteSpecial.
-template <bool kShortForm>
-[[gnu::always_inline]] inline char* WriteShortestFloat(char* p, double value, const detail::RealForm& form) {
+// In two steps, as the fixed precisions below: the digits, then their layout.
+struct FloatDigits {
+  std::uint64_t values;  // EightDigitValues of the digits, for the usual kind
+  std::uint32_t nine;    // the digits, for the nine-digit kind
+  int e;
+  int count;
+  std::uint32_t negative;
+  enum Kind : std::uint8_t { kUsual, kNineDigits, kSpecial } kind;
+};
+
+[[gnu::always_inline]] inline FloatDigits ShortestFloatDigits(double value) {
   const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(value));
   const std::uint32_t biased = bits >> 23 & 0xFF;
   if (biased - 1 >= 254) [[unlikely]]
-    return WriteSpecial(p, value, form, kShortForm);
+    return {0, 0, 0, 0, 0, FloatDigits::kSpecial};
   const std::uint32_t negative = bits >> 31;
-  *p = '-';
-  p += negative;
   const std::uint32_t fraction = bits & 0x7FFFFF;
   const std::uint32_t c = fraction | 0x800000;
   const FloatScale& scale = kFloatScales[2 * biased + static_cast<std::uint32_t>(fraction == 0)];
@@ -808,7 +815,6 @@ template <bool kShortForm>
   // as one of them always is; that is, the nearer clamped to the interval.
   const auto nearer = static_cast<std::uint32_t>((x + 0xFFFFFFFF + (s & 1)) >> 33);
   const std::uint32_t inside = std::min(std::max(nearer, below + 1), above);
-  const int lead = kShortForm ? form.shortLeads[negative] : 2;
   // m, the answer at the scale of s, has 7 to 9 digits and is widened or
   // narrowed to 8: 10m, m, or a where m has nine and ends in a zero. Nine
   // that do not are left only where no multiple of 10 fits, which is rare.
@@ -820,12 +826,30 @@ template <bool kShortForm>
   std::uint32_t eight = seven ? 10 * m : m;
   if (nine) {
     if (!shorter) [[unlikely]]
-      return LayoutLongDigits(p, inside, scale.k + 9, form.separator, 9, lead == 2);
+      return {0, inside, scale.k + 9, 9, negative, FloatDigits::kNineDigits};
     eight = a;
   }
   const std::uint64_t values = EightDigitValues(eight);
-  const int count = SignificantDigits(values);
-  return LayoutDigits(p, values, scale.k + 8 - static_cast<int>(seven) + static_cast<int>(nine), lead, form, count);
+  return {values, 0, scale.k + 8 - static_cast<int>(seven) + static_cast<int>(nine), SignificantDigits(values),
+          negative, FloatDigits::kUsual};
+}
+
+template <bool kShortForm>
+[[gnu::always_inline]] inline char* PutFloatDigits(char* p, double value, const FloatDigits& digits,
+                                                   const detail::RealForm& form) {
+  if (digits.kind == FloatDigits::kSpecial) [[unlikely]]
+    return WriteSpecial(p, value, form, kShortForm);
+  *p = '-';
+  p += digits.negative;
+  const int lead = kShortForm ? form.shortLeads[digits.negative] : 2;
+  if (digits.kind == FloatDigits::kNineDigits) [[unlikely]]
+    return LayoutLongDigits(p, digits.nine, digits.e, form.separator, 9, lead == 2);
+  return LayoutDigits(p, digits.values, digits.e, lead, form, digits.count);
+}
+
+template <bool kShortForm>
+[[gnu::always_inline]] inline char* WriteShortestFloat(char* p, double value, const detail::RealForm& form) {
+  return PutFloatDigits<kShortForm>(p, value, ShortestFloatDigits(value), form);
 }
 
 // A real of 1 to 8 significant digits, in two steps so that a list can work
@@ -998,28 +1022,44 @@ template <class Write>
 // The runs work on a copy of the form: the text's stores could otherwise
 // change the caller's for all the compiler knows, and every constant would
 // be loaded again after each number.
+// A list's numbers in two steps (see RealDigits), kDigits 0 the float-exact
+// precision's.
+template <int kDigits>
+[[gnu::always_inline]] inline auto DigitsOf(double value, const RealForm& form) {
+  if constexpr (kDigits == 0)
+    return ShortestFloatDigits(value);
+  else
+    return ShortRealDigits<kDigits>(value, form);
+}
+
+template <int kDigits, class Digits>
+[[gnu::always_inline]] inline char* PutDigits(char* p, double value, const Digits& digits, const RealForm& form) {
+  if constexpr (kDigits == 0)
+    return PutFloatDigits<true>(p, value, digits, form);
+  else
+    return PutRealDigits<true>(p, value, digits, form);
+}
+
 template <int kDigits>
 char* ShortRun(char* text, const double* values, std::size_t count, char between, bool leading,
                const RealForm& original) {
   const RealForm form = original;
   if (!leading) text = WriteReal<true, kDigits>(text, *values++, form), --count;
-  if constexpr (kDigits != 0) {
-    // Four numbers' digits worked out side by side, then laid down in turn:
-    // the stores no longer hold up the next number's arithmetic.
-    for (; count >= 4; count -= 4, values += 4) {
-      const RealDigits a = ShortRealDigits<kDigits>(values[0], form);
-      const RealDigits b = ShortRealDigits<kDigits>(values[1], form);
-      const RealDigits c = ShortRealDigits<kDigits>(values[2], form);
-      const RealDigits d = ShortRealDigits<kDigits>(values[3], form);
-      *text = between;
-      text = PutRealDigits<true>(text + 1, values[0], a, form);
-      *text = between;
-      text = PutRealDigits<true>(text + 1, values[1], b, form);
-      *text = between;
-      text = PutRealDigits<true>(text + 1, values[2], c, form);
-      *text = between;
-      text = PutRealDigits<true>(text + 1, values[3], d, form);
-    }
+  // Four numbers' digits worked out side by side, then laid down in turn:
+  // the stores no longer hold up the next number's arithmetic.
+  for (; count >= 4; count -= 4, values += 4) {
+    const auto a = DigitsOf<kDigits>(values[0], form);
+    const auto b = DigitsOf<kDigits>(values[1], form);
+    const auto c = DigitsOf<kDigits>(values[2], form);
+    const auto d = DigitsOf<kDigits>(values[3], form);
+    *text = between;
+    text = PutDigits<kDigits>(text + 1, values[0], a, form);
+    *text = between;
+    text = PutDigits<kDigits>(text + 1, values[1], b, form);
+    *text = between;
+    text = PutDigits<kDigits>(text + 1, values[2], c, form);
+    *text = between;
+    text = PutDigits<kDigits>(text + 1, values[3], d, form);
   }
   for (const double* const end = values + count; values != end; ++values) {
     *text = between;
@@ -1099,33 +1139,20 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
     if (count >= kColorTableRun) return ColorTripleRun(text, values, count, between, leading, form);
   }
   auto component = [](double v) { return kColors ? ColorComponent(v) : v; };
-  if constexpr (kDigits != 0) {
-    // The three's digits worked out side by side, then laid down in turn.
-    for (const double* const end = values + 3 * count; values != end; values += 3) {
-      *text = between;
-      text += static_cast<int>(leading);
-      leading = true;
-      const double x = component(values[0]), y = component(values[1]), z = component(values[2]);
-      const RealDigits a = ShortRealDigits<kDigits>(x, form);
-      const RealDigits b = ShortRealDigits<kDigits>(y, form);
-      const RealDigits c = ShortRealDigits<kDigits>(z, form);
-      text = PutRealDigits<true>(text, x, a, form);
-      *text = ' ';
-      text = PutRealDigits<true>(text + 1, y, b, form);
-      *text = ' ';
-      text = PutRealDigits<true>(text + 1, z, c, form);
-    }
-    return text;
-  }
+  // The three's digits worked out side by side, then laid down in turn.
   for (const double* const end = values + 3 * count; values != end; values += 3) {
     *text = between;
     text += static_cast<int>(leading);
     leading = true;
-    text = WriteReal<true, kDigits>(text, component(values[0]), form);
+    const double x = component(values[0]), y = component(values[1]), z = component(values[2]);
+    const auto a = DigitsOf<kDigits>(x, form);
+    const auto b = DigitsOf<kDigits>(y, form);
+    const auto c = DigitsOf<kDigits>(z, form);
+    text = PutDigits<kDigits>(text, x, a, form);
     *text = ' ';
-    text = WriteReal<true, kDigits>(text + 1, component(values[1]), form);
+    text = PutDigits<kDigits>(text + 1, y, b, form);
     *text = ' ';
-    text = WriteReal<true, kDigits>(text + 1, component(values[2]), form);
+    text = PutDigits<kDigits>(text + 1, z, c, form);
   }
   return text;
 }

@@ -280,3 +280,35 @@ TEST_F(Format, LongColorListsWriteEachComponentAsItIsWrittenAlone) {
       ASSERT_EQ(std::string(static_cast<const char*>(list.data()), end), expected) << "precision " << precision << " separator " << separator;
     }
 }
+
+// Lists work out several numbers' digits before laying any down: each item
+// is still written as it is alone, at every kind of precision, specials and
+// the float-exact precision's nine-digit numbers among them.
+TEST_F(Format, ListsWriteEachNumberAsItIsWrittenAlone) {
+  std::vector<double> values;
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> wide(-2000, 2000);
+  for (int i = 0; i < 3000; ++i) values.push_back(i % 5 == 0 ? wide(random) * 1e-7 : wide(random));
+  values.insert(values.end(), {0.0, -0.0, 1e300, -1e-300, 5e-324, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), 9.5, 0.95, 1e8, 1.00000001,
+                               static_cast<double>(std::nextafter(1e-30f, 1.0f)), static_cast<double>(16777215.0f)});
+  while (values.size() % 3 != 0) values.push_back(0.25);
+  for (int precision : {TVrmlWriteOptions::kFloat32Exact, 1, 2, 3, 4, 6, 8, 12, 17}) {
+    const detail::RealForm form(precision, '.');
+    std::string singles, triples;
+    char one[detail::kMaxNumberLength];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      singles += i == 0 ? "" : " ";
+      triples += i == 0 ? "" : i % 3 == 0 ? "," : " ";
+      const std::string text(one, form.Short(one, values[i]));
+      singles += text;
+      triples += text;
+    }
+    std::vector<char> list(values.size() * detail::RealForm::kMaxListItem);
+    char* const start = list.data();
+    EXPECT_EQ(std::string(start, form.Shorts(start, values.data(), values.size(), ' ', false)), singles)
+        << "precision " << precision;
+    EXPECT_EQ(std::string(start, form.ShortTriples(start, values.data(), values.size() / 3, ',', false, false)), triples)
+        << "precision " << precision;
+  }
+}

@@ -179,7 +179,11 @@ bool RoundFast(double magnitude, int precision, Rounded& result) {
     // mantissa usually decides. The 18-digit expansion rounds up from half a
     // unit of its last digit below one half, so that is where the line is.
     const long double longScaled = magnitude * kLongPow10[precision - exponent];
-    const auto longWhole = static_cast<std::int64_t>(longScaled);
+    // Truncated without a cast, which switches the x87 rounding mode and
+    // back, stalling everything in flight around it: rounded to nearest,
+    // then one down where that went up.
+    auto longWhole = static_cast<std::int64_t>(__builtin_llrintl(longScaled));
+    longWhole -= static_cast<std::int64_t>(static_cast<long double>(longWhole) > longScaled);
     const long double longFraction = longScaled - static_cast<long double>(longWhole);
     const long double line = 0.5L - 0.5e-18L * static_cast<long double>(upper);
     // As above with 64-bit mantissas: longScaled is within 2^-63 * longScaled
@@ -1068,13 +1072,45 @@ char* ShortRun(char* text, const double* values, std::size_t count, char between
   return text;
 }
 
+// Where the texts of 1 or 2 digits change between 0.1 and 1: bounds[i] is
+// the least double that rounds to lower + i or more (bounds[0] and the last
+// one stand for no bound). Each lies within an ulp of (n + 1/2) / 10^digits;
+// the exact rounding finds it among the doubles around that, once.
+struct ColorBounds {
+  double bounds[92];
+  bool found = true;
+
+  explicit ColorBounds(int precision) {
+    const auto lower = kIntPow10[static_cast<std::size_t>(precision - 1)];
+    const auto upper = lower * 10;
+    // 0.1 to 1 at these digits: what the careful rounding makes of v.
+    auto rounded = [precision](double v) {
+      const Rounded r = RoundCarefully(v, precision);
+      return r.exponent == 1 ? r.digits * 10 : r.digits;  // 1 as "10" tenths or "100" hundredths
+    };
+    bounds[0] = -HUGE_VAL;
+    for (std::uint64_t n = lower; n < upper; ++n) {
+      double v = (static_cast<double>(n) + 0.5) / static_cast<double>(upper);
+      for (int step = 0; step < 4; ++step) v = std::nextafter(v, 0.0);
+      int step = 0;
+      while (step++ < 8 && rounded(v) <= n) v = std::nextafter(v, 1.0);
+      found = found && step <= 8 && rounded(std::nextafter(v, 0.0)) == n;
+      bounds[n - lower + 1] = v;
+    }
+    bounds[upper - lower + 1] = HUGE_VAL;
+  }
+};
+
 // Color components at one or two digits: those from 0.1 to 1, most of a
 // color map's, round to one of at most 91 texts, looked up in a table made
-// once for the run instead of laid out digit by digit. The rounding and the
-// tie check are WriteReal's, so the text is the same.
+// once for the run instead of laid out digit by digit. Where the rounding
+// changes is in ColorBounds, so that a component at a tie (k / 1000 at two
+// digits, common in color ramps) needs no careful rounding either.
 class ColorTexts {
  public:
-  explicit ColorTexts(const RealForm& form) : scale_(form.scales[0]), nearHalf_(form.nearHalf), lower_(form.lower) {
+  explicit ColorTexts(const RealForm& form) : scale_(form.scales[0]), lower_(form.lower), upper_(form.upper) {
+    static const ColorBounds kBounds[2] = {ColorBounds(1), ColorBounds(2)};
+    bounds_ = kBounds[form.precision - 1].found ? kBounds[form.precision - 1].bounds : nullptr;
     for (std::uint64_t n = form.lower; n <= form.upper; ++n) {
       // 10^precision is 1 (one digit, one place further up).
       const bool one = n == form.upper;
@@ -1090,16 +1126,20 @@ class ColorTexts {
   // The text of v (a component from 0 to 1) with its length in the top
   // byte, or 0 where the table does not hold it.
   [[gnu::always_inline]] std::uint64_t Text(double v) const {
-    const double up = v * scale_ + 0.5;
-    const auto whole = static_cast<std::uint64_t>(up);
-    const bool held = v >= 0.1 && std::fabs(up - static_cast<double>(whole) - 0.5) < nearHalf_;
-    return held ? texts_[whole - lower_] : 0;
+    if (!(v >= 0.1) || bounds_ == nullptr) return 0;
+    // Within one of the answer, which the bounds on either side settle.
+    std::uint64_t i = static_cast<std::uint64_t>(v * scale_ + 0.5) - lower_;
+    i = std::min<std::uint64_t>(i, upper_ - lower_);
+    i += static_cast<std::uint64_t>(v >= bounds_[i + 1]);
+    i -= static_cast<std::uint64_t>(v < bounds_[i]);
+    return texts_[i];
   }
 
  private:
   double scale_;
-  double nearHalf_;
   std::uint64_t lower_;
+  std::uint64_t upper_;
+  const double* bounds_;
   std::uint64_t texts_[91];
 };
 

@@ -12,13 +12,15 @@ function speedUpLargeScenes(X3D) {
   // of two exact doubles, so it rounds as parseFloat does.
   const powers = Array.from({ length: 23 }, (_, k) => 10 ** k);
   const plainNumbers = (text, integers) => {
-    const values = [];
     const length = text.length;
+    // Room for every number the text can hold: one a character and a blank.
+    const values = new Float64Array((length >> 1) + 1);
+    let count = 0;
     let i = 0;
     for (;;) {
       let c = text.charCodeAt(i);
       while (c === 32 || c === 44 || c === 10 || c === 13 || c === 9) c = text.charCodeAt(++i);
-      if (i >= length) return values;
+      if (i >= length) return values.subarray(0, count);
       const start = i;
       const negative = c === 45;
       if (c === 45 || c === 43) c = text.charCodeAt(++i);
@@ -59,7 +61,7 @@ function speedUpLargeScenes(X3D) {
       let value;
       if (digits <= 15 && scale >= -22 && scale <= 22) value = scale < 0 ? mantissa / powers[-scale] : mantissa * powers[scale];
       else value = Number(text.slice(negative || text.charCodeAt(start) === 43 ? start + 1 : start, i));
-      values.push(negative ? -value : value);
+      values[count++] = negative ? -value : value;
     }
   };
   const C = X3D.X3DConstants;

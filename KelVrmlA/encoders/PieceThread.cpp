@@ -23,7 +23,30 @@ struct PieceThread::Shared {
     std::size_t length = 0;
     std::unique_ptr<char[]> buffer;
     std::size_t room = 0;
+
+    void Fill(const Format& format, std::size_t index, std::size_t pieceRoom) {
+      piece = index;
+      if (room < pieceRoom) {
+        buffer.reset(new char[pieceRoom]);
+        room = pieceRoom;
+      }
+      length = format(index, buffer.get());
+    }
   };
+
+  // Takes `piece` to format into its slot, the slot first, then the piece:
+  // once the other thread sees the piece taken, the slot already says it is
+  // being worked on. Null where either was taken already.
+  Slot* Claim(std::size_t piece) {
+    Slot& slot = slots[piece % kSlots];
+    int free = kFree;
+    if (!slot.state.compare_exchange_strong(free, kWorking)) return nullptr;
+    if (!next.compare_exchange_strong(piece, piece + 1)) {
+      slot.state.store(kFree);
+      return nullptr;
+    }
+    return &slot;
+  }
 
   // The run: set by the caller before `run` changes, read by the helper
   // after it sees the change.
@@ -79,26 +102,14 @@ void PieceThread::Help() {
         s.emitted.wait(emitted);
         continue;
       }
-      Shared::Slot& slot = s.slots[piece % kSlots];
-      // The slot first, then the piece: once the caller sees the piece
-      // taken, the slot already says the helper works on it.
-      int free = kFree;
-      if (!slot.state.compare_exchange_strong(free, kWorking)) {
+      Shared::Slot* slot = s.Claim(piece);
+      if (slot == nullptr) {
         std::this_thread::yield();
         continue;
       }
-      if (!s.next.compare_exchange_strong(piece, piece + 1)) {
-        slot.state.store(kFree);
-        continue;
-      }
-      slot.piece = piece;
       bool formatted = false;
       try {
-        if (slot.room < s.pieceRoom) {
-          slot.buffer.reset(new char[s.pieceRoom]);
-          slot.room = s.pieceRoom;
-        }
-        slot.length = (*s.format)(piece, slot.buffer.get());
+        slot->Fill(*s.format, piece, s.pieceRoom);
         formatted = true;
       } catch (...) {
         // The caller writes the piece itself when its turn comes.
@@ -106,7 +117,7 @@ void PieceThread::Help() {
       int working = kWorking;
       // Where the caller wrote this piece itself meanwhile, the slot is free
       // again.
-      if (!formatted || !slot.state.compare_exchange_strong(working, kDone)) slot.state.store(kFree);
+      if (!formatted || !slot->state.compare_exchange_strong(working, kDone)) slot->state.store(kFree);
     }
     s.helping.store(false);
     s.helping.notify_all();
@@ -115,22 +126,12 @@ void PieceThread::Help() {
 
 bool PieceThread::FormatAhead(std::size_t turn) {
   Shared& s = *shared_;
-  std::size_t piece = s.next.load();
+  const std::size_t piece = s.next.load();
   if (piece >= s.count || piece >= turn + kSlots) return false;
-  Shared::Slot& slot = s.slots[piece % kSlots];
-  int free = kFree;
-  if (!slot.state.compare_exchange_strong(free, kWorking)) return false;
-  if (!s.next.compare_exchange_strong(piece, piece + 1)) {
-    slot.state.store(kFree);
-    return false;
-  }
-  slot.piece = piece;
-  if (slot.room < s.pieceRoom) {
-    slot.buffer.reset(new char[s.pieceRoom]);
-    slot.room = s.pieceRoom;
-  }
-  slot.length = (*s.format)(piece, slot.buffer.get());
-  slot.state.store(kDone);
+  Shared::Slot* slot = s.Claim(piece);
+  if (slot == nullptr) return false;
+  slot->Fill(*s.format, piece, s.pieceRoom);
+  slot->state.store(kDone);
   return true;
 }
 

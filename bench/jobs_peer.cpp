@@ -5,8 +5,8 @@
 //   kelvrml_jobs_peer surface|sphere|cloud|trajectories|scene DIR OUT
 //
 // DIR holds the arrays as raw files (float64 or int64, row by row) and
-// sizes.txt, "name count" a line. Prints the CPU time of this thread from the
-// arrays in memory to the file saved.
+// sizes.txt, "name count" a line. Prints the CPU time of the process (the
+// save's second thread included) from the arrays in memory to the file saved.
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const double start = bench::ThreadSeconds();
+  const double start = bench::ProcessSeconds();
   TKelVRMLFile file;
   // Arrays the document reads in place, made during the job.
   Buffer<double> made, madeColors;
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
   TVrmlWriteOptions options = TVrmlWriteOptions::ForFileName(out);
   options.Precision = TVrmlWriteOptions::kFloat32Exact;
   file.SaveToFile(out, options);
-  const double end = bench::ThreadSeconds();
+  const double end = bench::ProcessSeconds();
   std::printf("job=%s cpu_s=%.4f\n", job.c_str(), end - start);
   return 0;
 }

@@ -14,8 +14,9 @@ user writes it and through the C++ API from the same arrays
   four more times through USE.
 
 Both write the same bytes (checked), at the default precision (the fewest
-digits that read back as the same float). CPU time is that of the measuring
-thread, from the arrays in memory to the file saved; ratios are taken within
+digits that read back as the same float). CPU time is that of the process
+(the save's second thread included), from the arrays in memory to the file
+saved; ratios are taken within
 the same run. Peak memory comes from /usr/bin/time -v. The last figure is
 what colormap() adds to the peak for a million values, against the 24 MB of
 colors it returns."""
@@ -93,7 +94,7 @@ def run_job(job, work, out):
     elif job == "scene":
         z, p = load("scene_z.f64", (500, 500)), load("scene_p.f64", (-1, 3))
         v, f = load("sphere_v.f64", (-1, 3)), load("sphere_f.i64", (-1, 3), np.int64)
-    start = time.thread_time()
+    start = time.process_time()
     doc = kelvrmla.Document()
     if job == "surface":
         doc.add_surface(z, x=x, y=y, colors=z)
@@ -113,7 +114,7 @@ def run_job(job, work, out):
         for i in range(4):
             doc.add_node(kelvrmla.Transform(translation=(300.0 * (i + 1), 0, 0), children=[doc.use(site)]))
     doc.save(out)
-    print(f"cpu_s={time.thread_time() - start:.4f}")
+    print(f"cpu_s={time.process_time() - start:.4f}")
 
 
 def colormap_memory(work):
@@ -162,7 +163,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="kelvrml-jobs-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None) as work:
         subprocess.run(me + ["--child", "inputs", "--dir", work], check=True)
         print(f"== Five jobs through the module and through the C++ API, {args.runs} runs each, alternating; "
-              "thread CPU s, median (min..max)")
+              "process CPU s (both threads of a write), median (min..max)")
         for job in args.jobs.split(","):
             cpu = {"module": [], "c++": []}
             peaks = {"module": [], "c++": []}

@@ -377,8 +377,11 @@ function speedUpLargeScenes(X3D) {
     }
     // Places are grouped by their index, even one beyond the points.
     const creaseAngle = this._creaseAngle.getValue();
-    const groups = Math.max(points, ...placePoint.filter(p => p >= points).map(p => p + 1));
-    if (this._normalPerVertex.getValue() && creaseAngle > 0) normals = creasedNormals(placePoint, normals, groups, creaseAngle);
+    if (this._normalPerVertex.getValue() && creaseAngle > 0) {
+      let groups = points;
+      for (const p of placePoint) if (p >= groups) groups = p + 1;
+      normals = creasedNormals(placePoint, normals, groups, creaseAngle);
+    }
 
     const vertices = new Float32Array(4 * corners), cornerNormals = new Float32Array(3 * corners);
     const coordIndices = new Float32Array(corners);

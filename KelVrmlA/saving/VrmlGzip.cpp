@@ -301,6 +301,8 @@ class ChunkThread {
     changed_.wait(lock, [this] { return !started_; });
     busy_ = false;
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    // The thread is idle until the next Start: the sink is not held up by it.
+    lock.unlock();
     deflater_.HandOn(next);
   }
 

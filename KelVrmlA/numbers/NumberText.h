@@ -48,13 +48,16 @@ struct RealForm {
   unsigned fastLow = 4096;
   unsigned fastSpan = 0;
   // 10^precision and its tenth; the factor that widens the digits to the
-  // 2, 4 or 8 that they are laid out from.
+  // 2, 4, 8 or 17 that they are laid out from.
   std::uint64_t upper = 0;
   std::uint64_t lower = 0;
   std::uint64_t toDigits = 0;
   // A scaled number whose fraction lies this near one half goes to the
   // exact paths.
   double nearHalf = 0;
+  // From 9 digits: where the fraction after the digits rounds up, in 64-bit
+  // fixed point.
+  std::uint64_t halfLine = 0;
   // The start of a number below 1, "." then zeros, and "0." then zeros.
   std::uint64_t starts[2] = {};
   std::uint64_t separatorByte = 0;

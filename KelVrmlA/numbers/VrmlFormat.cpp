@@ -336,6 +336,25 @@ constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
   return __builtin_bswap64(x);
 }
 
+#if defined(__SSE2__)
+// The 8 digit bytes ('0' to '9', leading zeros included, the first digit in
+// the lowest byte) of two numbers below 10^8 at once, in SSE2's 16-bit lanes:
+// halves, pairs and singles, each split a multiplication by a fixed-point
+// reciprocal that is exact for the lane's range.
+[[gnu::always_inline]] inline __m128i TwoEightDigitTexts(std::uint32_t a, std::uint32_t b) {
+  const __m128i v = _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
+  const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i fours = _mm_or_si128(high, _mm_slli_epi64(low, 32));  // x / 10^4, x % 10^4
+  const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
+  const __m128i pairs =
+      _mm_or_si128(hundreds, _mm_slli_epi32(_mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))), 16));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  return _mm_or_si128(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+}
+#endif
+
 // The decimal digits of n, which has exactly `precision` digits (at most 8),
 // as byte values 0 to 9 in one word, the first digit in the lowest byte and
 // zero bytes after the last. Up to 4 digits come from the pair table, more
@@ -711,7 +730,8 @@ bool ShortestFloatFast(float single, Rounded& rounded, int& precision) {
 // the careful paths.
 [[gnu::noinline]] Rounded RoundCarefully(double magnitude, int precision) {
   Rounded rounded;
-  if (!RoundFast(magnitude, precision, rounded)) rounded = RoundExact(magnitude, precision);
+  const bool fast = precision <= 13 ? RoundFast(magnitude, precision, rounded) : RoundWide(magnitude, precision, rounded);
+  if (!fast) rounded = RoundExact(magnitude, precision);
   return rounded;
 }
 
@@ -909,11 +929,133 @@ template <bool kShortForm>
   return LayoutDigits(p, digits.values, digits.e, lead, form, form.precision);
 }
 
-// kDigits 0 is the float-exact precision.
+// A real of 9 to 17 significant digits, in the same two steps: the
+// magnitude times the power of ten in 128 bits, as RoundWide does it, then
+// the digits widened to 17 and turned into text in registers, laid out
+// without a buffer.
+struct LongDigits {
+  std::uint64_t high;  // digits 2 to 9 as text
+  std::uint64_t low;   // digits 10 to 17 as text
+  int e;
+  int count;           // digits up to the last that is not zero
+  std::uint32_t first;  // the first digit as text; 0 for a value left to WriteSpecial
+  unsigned negative;
+};
+
+[[gnu::always_inline]] inline LongDigits LongRealDigits(double value, const detail::RealForm& form) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t magnitudeBits = bits & ~(1ULL << 63);
+  const auto biased = static_cast<unsigned>(magnitudeBits >> 52);
+  if (biased - form.fastLow > form.fastSpan) [[unlikely]]
+    return {0, 0, 0, 0, 0, 0};
+  const double magnitude = std::bit_cast<double>(magnitudeBits);
+  int e = kExponentGuesses[biased];
+  e += static_cast<int>(magnitude >= kPowers[e]);
+  const WidePow10& power = kWidePow10[static_cast<std::size_t>(form.precision - e - kMinPow)];
+  const std::uint64_t mantissa = (magnitudeBits << 11) | 1ULL << 63;
+  const Uint128 lowProduct = static_cast<Uint128>(mantissa) * power.low;
+  const Uint128 product = static_cast<Uint128>(mantissa) * power.high + static_cast<std::uint64_t>(lowProduct >> 64);
+  // The point lies 69 to 101 bits up in the product's top 128 bits (more for
+  // fewer digits; 3 or 4 either way where the guess of e missed), so in its
+  // upper word: the whole part and 64 bits of fraction are single shifts.
+  const auto top = static_cast<std::uint64_t>(product >> 64);
+  const unsigned point = static_cast<unsigned>(1022 - static_cast<int>(biased) - power.exponent - 64);
+  const std::uint64_t whole = top >> point;
+  const std::uint64_t fraction = top << (64 - point) | static_cast<std::uint64_t>(product) >> point;
+  std::uint64_t n = whole + static_cast<std::uint64_t>(fraction > form.halfLine);
+  // A guess of e that missed shows in the count of whole digits; a fraction
+  // near the line, where the 18-digit expansion would round up, needs the
+  // careful paths.
+  constexpr std::uint64_t kMargin = 1ULL << 14;  // 2^-50
+  if (whole - form.lower >= form.upper - form.lower || fraction - form.halfLine + kMargin <= 2 * kMargin)
+      [[unlikely]] {
+    const Rounded rounded = RoundCarefully(magnitude, form.precision);
+    n = rounded.digits;
+    e = rounded.exponent;
+  } else if (n == form.upper) [[unlikely]] {  // 9.99...96 -> 10
+    n = form.lower;
+    ++e;
+  }
+  const std::uint64_t widened = n * form.toDigits;  // 17 digits
+  const std::uint64_t first = widened / kIntPow10[16];
+  const std::uint64_t rest = widened - first * kIntPow10[16];
+  const auto highHalf = static_cast<std::uint32_t>(rest / 100000000);
+  const auto lowHalf = static_cast<std::uint32_t>(rest - std::uint64_t{highHalf} * 100000000);
+#if defined(__SSE2__)
+  const __m128i texts = TwoEightDigitTexts(highHalf, lowHalf);
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(texts));
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(texts, texts)));
+  // One bit for each of the 16 digits that is not zero; the count is one
+  // more than the highest, read from the exponent of a double as in
+  // SignificantDigits.
+  const auto nonZero = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(texts, _mm_set1_epi8('0')))) & 0xFFFF;
+  const int count = static_cast<int>(std::bit_cast<std::uint64_t>(static_cast<double>(2 * nonZero + 1)) >> 52) - 1022;
+#else
+  const std::uint64_t highValues = EightDigitValues(highHalf);
+  const std::uint64_t lowValues = EightDigitValues(lowHalf);
+  const int count = lowValues != 0 ? 9 + SignificantDigits(lowValues) : highValues != 0 ? 1 + SignificantDigits(highValues) : 1;
+  const std::uint64_t high = highValues | kZeroChars, low = lowValues | kZeroChars;
+#endif
+  return {high, low, e, count, static_cast<std::uint32_t>('0' + first), static_cast<unsigned>(bits >> 63)};
+}
+
+template <bool kShortForm>
+[[gnu::always_inline]] inline char* PutLongDigits(char* p, double value, const LongDigits& digits,
+                                                  const detail::RealForm& form) {
+  if (digits.first == 0) [[unlikely]]
+    return WriteSpecial(p, value, form, kShortForm);
+  *p = '-';
+  p += digits.negative;
+  const int e = digits.e;
+  const int count = digits.count;
+  if (static_cast<unsigned>(e + 3) > static_cast<unsigned>(form.precision + 3)) [[unlikely]] {  // d.dddE-x
+    p[0] = static_cast<char>(digits.first);
+    p[1] = form.separator;
+    Store8(p + 2, digits.high);
+    Store8(p + 10, digits.low);
+    p += count > 1 ? count + 1 : 1;
+    const std::uint64_t exponent = kExponentTexts[static_cast<std::size_t>(e - 1 - kMinPower)];
+    Store8(p, exponent);
+    return p + (exponent >> 56);
+  }
+  if (e <= 0) {  // 0.000ddd
+    const int lead = kShortForm ? form.shortLeads[digits.negative] : 2;
+    Store8(p, form.starts[lead - 1]);
+    p += lead - e;
+    p[0] = static_cast<char>(digits.first);
+    Store8(p + 1, digits.high);
+    Store8(p + 9, digits.low);
+    return p + count;
+  }
+  // ddd.ddd, or ddd00 when no digit follows the separator: the 16 digits
+  // after the first at p + 1, then from p + e the separator and the digits
+  // from the (e+1)th on over them, and the last digit, which that leaves
+  // out where e is 1, on its own.
+  p[0] = static_cast<char>(digits.first);
+  Store8(p + 1, digits.high);
+  Store8(p + 9, digits.low);
+  std::uint64_t restLow, restHigh;  // the digits from the (e+1)th on
+  if (e <= 8) [[likely]] {
+    const int shift = 8 * e - 8;
+    restLow = digits.high >> shift | (digits.low << 1) << (63 - shift);
+    restHigh = digits.low >> shift;
+  } else {
+    restLow = e < 17 ? digits.low >> (8 * e - 72) : 0;
+    restHigh = 0;
+  }
+  Store8(p + e, restLow << 8 | form.separatorByte);
+  Store8(p + e + 8, restHigh << 8 | restLow >> 56);
+  p[17] = static_cast<char>(digits.low >> 56);
+  return p + (count > e ? count + 1 : e);
+}
+
+// kDigits 0 is the float-exact precision, 17 those of 9 to 17 digits.
 template <bool kShortForm, int kDigits>
 [[gnu::always_inline]] inline char* WriteReal(char* p, double value, const detail::RealForm& form) {
   if constexpr (kDigits == 0)
     return WriteShortestFloat<kShortForm>(p, value, form);
+  else if constexpr (kDigits == 17)
+    return PutLongDigits<kShortForm>(p, value, LongRealDigits(value, form), form);
   else
     return PutRealDigits<kShortForm>(p, value, ShortRealDigits<kDigits>(value, form), form);
 }
@@ -984,13 +1126,18 @@ namespace detail {
 
 RealForm::RealForm(int digits, char decimalSeparator)
     : precision(ClampPrecision(digits)), separator(decimalSeparator) {
-  if (precision >= 1 && precision <= 8) {
+  if (precision >= 1) {
     upper = kIntPow10[static_cast<std::size_t>(precision)];
     lower = upper / 10;
-    const int laidOut = precision <= 2 ? 2 : precision <= 4 ? 4 : 8;
+    const int laidOut = precision <= 2 ? 2 : precision <= 4 ? 4 : precision <= 8 ? 8 : 17;
     toDigits = kIntPow10[static_cast<std::size_t>(laidOut - precision)];
     fastLow = kFastLow;
     fastSpan = kFastHigh - kFastLow;
+    // 0.5 - 5 x 10^(precision - 19) in 64-bit fixed point (see RoundWide).
+    halfLine = (1ULL << 63) -
+               static_cast<std::uint64_t>((Uint128{5} << 64) / kIntPow10[static_cast<std::size_t>(19 - precision)]);
+  }
+  if (precision >= 1 && precision <= 8) {
     // The scaled value is within 2.2e-16 of its size of the true one, and
     // the 18-digit expansion that is rounded moves the line by half a unit
     // of its last digit (see RoundFast): twice their sum at the largest
@@ -1017,7 +1164,8 @@ template <class Write>
     return write.template operator()<2>();
   }
   if (form.precision <= 4) return write.template operator()<4>();
-  return write.template operator()<8>();
+  if (form.precision <= 8) return write.template operator()<8>();
+  return write.template operator()<17>();
 }
 
 // Components outside 0..1 (or NaN) as 0, as a color list refuses them.
@@ -1032,6 +1180,8 @@ template <int kDigits>
 [[gnu::always_inline]] inline auto DigitsOf(double value, const RealForm& form) {
   if constexpr (kDigits == 0)
     return ShortestFloatDigits(value);
+  else if constexpr (kDigits == 17)
+    return LongRealDigits(value, form);
   else
     return ShortRealDigits<kDigits>(value, form);
 }
@@ -1040,6 +1190,8 @@ template <int kDigits, class Digits>
 [[gnu::always_inline]] inline char* PutDigits(char* p, double value, const Digits& digits, const RealForm& form) {
   if constexpr (kDigits == 0)
     return PutFloatDigits<true>(p, value, digits, form);
+  else if constexpr (kDigits == 17)
+    return PutLongDigits<true>(p, value, digits, form);
   else
     return PutRealDigits<true>(p, value, digits, form);
 }
@@ -1236,24 +1388,6 @@ char* RealForm::ShortTriples(char* text, const double* values, std::size_t count
 
 namespace {
 
-#if defined(__SSE2__)
-// The 8 digit bytes ('0' to '9', leading zeros included, the first digit in
-// the lowest byte) of two numbers below 10^8 at once, in SSE2's 16-bit lanes:
-// halves, pairs and singles, each split a multiplication by a fixed-point
-// reciprocal that is exact for the lane's range.
-[[gnu::always_inline]] inline __m128i TwoEightDigitTexts(std::uint32_t a, std::uint32_t b) {
-  const __m128i v = _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a));
-  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
-  const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
-  const __m128i fours = _mm_or_si128(high, _mm_slli_epi64(low, 32));  // x / 10^4, x % 10^4
-  const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
-  const __m128i pairs =
-      _mm_or_si128(hundreds, _mm_slli_epi32(_mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))), 16));
-  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
-  return _mm_or_si128(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
-}
-#endif
 
 [[gnu::always_inline]] inline std::uint32_t Magnitude(std::int32_t value) {
   return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);

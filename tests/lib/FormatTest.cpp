@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -63,6 +64,24 @@ TEST_F(Format, SeparatorAppliesToBothFormsAndKeepsTheZero) {
   EXPECT_EQ(FloatToVrml(0.5), "0,5");
   EXPECT_EQ(FloatToVrml(1.5), "1,5");
   EXPECT_EQ(FloatToVrml(150), "1,5E2");
+}
+
+// Every layout (scientific, below 1, digits on both sides of the separator,
+// whole numbers up to 17 digits) at every precision: another separator
+// changes the separator alone.
+TEST_F(Format, AnotherSeparatorChangesOnlyTheSeparator) {
+  const double values[] = {0.1,    -0.5,  0.000123456789012345, 3.14159265358979, -27.5,   123456789.123456789,
+                           1e16 / 3, 9.87654321e15, 12345678901234567.0, 1e-7, 6.02e23, -2.5e-300};
+  for (int precision = 0; precision <= 17; ++precision) {
+    const detail::RealForm point(precision, '.'), comma(precision, ',');
+    for (double v : values) {
+      char text[detail::kMaxNumberLength];
+      std::string expected(text, point.Plain(text, v));
+      std::replace(expected.begin(), expected.end(), '.', ',');
+      EXPECT_EQ(std::string(text, comma.Plain(text, v)), expected) << precision << " " << v;
+      EXPECT_EQ(std::string(text, comma.Short(text, v)), expected) << precision << " " << v;
+    }
+  }
 }
 
 TEST_F(Format, PrecisionSetsTheSignificantDigits) {

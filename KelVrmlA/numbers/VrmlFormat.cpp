@@ -882,8 +882,9 @@ template <bool kShortForm>
 // fraction lies near one half; no division), then their layout (in fixed
 // notation without a branch on it).
 struct RealDigits {
-  // The digits' values, as ShortDigitValues gives them; 0 for a value the
-  // fast path leaves to WriteSpecial.
+  // The digits' values, as ShortDigitValues gives them, or for one or two
+  // digits the digits widened to two (10 to 99); 0 for a value the fast
+  // path leaves to WriteSpecial.
   std::uint64_t values;
   int e;
   unsigned negative;
@@ -915,18 +916,82 @@ template <int kDigits>
     n = form.lower;
     ++e;
   }
-  return {ShortDigitValues<kDigits>(n, form), e, static_cast<unsigned>(bits >> 63)};
+  if constexpr (kDigits == 2)
+    return {n * form.toDigits, e, static_cast<unsigned>(bits >> 63)};
+  else
+    return {ShortDigitValues<kDigits>(n, form), e, static_cast<unsigned>(bits >> 63)};
 }
 
-template <bool kShortForm>
+// The texts of one or two significant digits, 10^-4 <= v < 10^9, by the
+// digits widened to two (10 to 99), the exponent e (-3 to 9) and the lead:
+// one load where laying them out takes a dozen steps and a branch on the
+// notation. Made once for each precision and usual separator, on first use.
+class TwoDigitTexts {
+ public:
+  static constexpr int kLeastE = -3;
+  static constexpr int kGreatestE = 9;
+
+  static const TwoDigitTexts* For(char separator, int precision) {
+    if (precision == 1) {
+      if (separator == '.') return Made<'.', 1>();
+      if (separator == ',') return Made<',', 1>();
+    } else {
+      if (separator == '.') return Made<'.', 2>();
+      if (separator == ',') return Made<',', 2>();
+    }
+    return nullptr;
+  }
+
+  // The text with its length in the top byte; e from kLeastE to kGreatestE.
+  [[gnu::always_inline]] std::uint64_t Text(int lead, int e, std::uint64_t twoDigits) const {
+    return texts_[lead - 1][e - kLeastE][twoDigits - 10];
+  }
+
+ private:
+  template <char kSeparator, int kPrecision>
+  static const TwoDigitTexts* Made() {
+    static const TwoDigitTexts texts(kSeparator, kPrecision);
+    return &texts;
+  }
+
+  TwoDigitTexts(char separator, int precision) {
+    const detail::RealForm form(precision, separator);
+    for (int lead = 1; lead <= 2; ++lead)
+      for (int e = kLeastE; e <= kGreatestE; ++e)
+        for (std::uint64_t n = 10; n < 100; ++n) {
+          char laidOut[24];
+          const char* end = LayoutDigits(laidOut, kDigitPairs[n], e, lead, form, precision);
+          std::uint64_t word = static_cast<std::uint64_t>(end - laidOut) << 56;
+          std::memcpy(&word, laidOut, static_cast<std::size_t>(end - laidOut));  // at most 7 bytes
+          texts_[lead - 1][e - kLeastE][n - 10] = word;
+        }
+  }
+
+  std::uint64_t texts_[2][kGreatestE - kLeastE + 1][90];
+};
+
+// The layout of RealDigits; for one or two digits from TwoDigitTexts where
+// `texts` is given and holds the value's text.
+template <bool kShortForm, int kDigits>
 [[gnu::always_inline]] inline char* PutRealDigits(char* p, double value, const RealDigits& digits,
-                                                  const detail::RealForm& form) {
+                                                  const detail::RealForm& form,
+                                                  const TwoDigitTexts* texts = nullptr) {
   if (digits.values == 0) [[unlikely]]
     return WriteSpecial(p, value, form, kShortForm);
   *p = '-';
   p += digits.negative;
   const int lead = kShortForm ? form.shortLeads[digits.negative] : 2;
-  return LayoutDigits(p, digits.values, digits.e, lead, form, form.precision);
+  if constexpr (kDigits == 2) {
+    if (texts != nullptr && static_cast<unsigned>(digits.e - TwoDigitTexts::kLeastE) <=
+                                static_cast<unsigned>(TwoDigitTexts::kGreatestE - TwoDigitTexts::kLeastE)) {
+      const std::uint64_t word = texts->Text(lead, digits.e, digits.values);
+      Store8(p, word);  // the length byte lands past the text, in scratch
+      return p + (word >> 56);
+    }
+    return LayoutDigits(p, kDigitPairs[digits.values], digits.e, lead, form, form.precision);
+  } else {
+    return LayoutDigits(p, digits.values, digits.e, lead, form, form.precision);
+  }
 }
 
 // A real of 9 to 17 significant digits, in the same two steps: the
@@ -1057,7 +1122,7 @@ template <bool kShortForm, int kDigits>
   else if constexpr (kDigits == 17)
     return PutLongDigits<kShortForm>(p, value, LongRealDigits(value, form), form);
   else
-    return PutRealDigits<kShortForm>(p, value, ShortRealDigits<kDigits>(value, form), form);
+    return PutRealDigits<kShortForm, kDigits>(p, value, ShortRealDigits<kDigits>(value, form), form);
 }
 
 // Digit counts of 32-bit numbers by their highest bit: (n + table[log2 n])
@@ -1187,19 +1252,30 @@ template <int kDigits>
 }
 
 template <int kDigits, class Digits>
-[[gnu::always_inline]] inline char* PutDigits(char* p, double value, const Digits& digits, const RealForm& form) {
+[[gnu::always_inline]] inline char* PutDigits(char* p, double value, const Digits& digits, const RealForm& form,
+                                              const TwoDigitTexts* texts) {
   if constexpr (kDigits == 0)
     return PutFloatDigits<true>(p, value, digits, form);
   else if constexpr (kDigits == 17)
     return PutLongDigits<true>(p, value, digits, form);
   else
-    return PutRealDigits<true>(p, value, digits, form);
+    return PutRealDigits<true, kDigits>(p, value, digits, form, texts);
+}
+
+// The text table for a run of one or two digits.
+template <int kDigits>
+const TwoDigitTexts* TextsFor(const RealForm& form) {
+  if constexpr (kDigits == 2)
+    return TwoDigitTexts::For(form.separator, form.precision);
+  else
+    return nullptr;
 }
 
 template <int kDigits>
 char* ShortRun(char* text, const double* values, std::size_t count, char between, bool leading,
                const RealForm& original) {
   const RealForm form = original;
+  const TwoDigitTexts* const texts = TextsFor<kDigits>(form);
   if (!leading) text = WriteReal<true, kDigits>(text, *values++, form), --count;
   // Four numbers' digits worked out side by side, then laid down in turn:
   // the stores no longer hold up the next number's arithmetic.
@@ -1209,13 +1285,13 @@ char* ShortRun(char* text, const double* values, std::size_t count, char between
     const auto c = DigitsOf<kDigits>(values[2], form);
     const auto d = DigitsOf<kDigits>(values[3], form);
     *text = between;
-    text = PutDigits<kDigits>(text + 1, values[0], a, form);
+    text = PutDigits<kDigits>(text + 1, values[0], a, form, texts);
     *text = between;
-    text = PutDigits<kDigits>(text + 1, values[1], b, form);
+    text = PutDigits<kDigits>(text + 1, values[1], b, form, texts);
     *text = between;
-    text = PutDigits<kDigits>(text + 1, values[2], c, form);
+    text = PutDigits<kDigits>(text + 1, values[2], c, form, texts);
     *text = between;
-    text = PutDigits<kDigits>(text + 1, values[3], d, form);
+    text = PutDigits<kDigits>(text + 1, values[3], d, form, texts);
   }
   for (const double* const end = values + count; values != end; ++values) {
     *text = between;
@@ -1330,6 +1406,7 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
   if constexpr (kColors && kDigits == 2) {
     if (count >= kColorTableRun) return ColorTripleRun(text, values, count, between, leading, form);
   }
+  const TwoDigitTexts* const texts = TextsFor<kDigits>(form);
   auto component = [](double v) { return kColors ? ColorComponent(v) : v; };
   // The three's digits worked out side by side, then laid down in turn.
   for (const double* const end = values + 3 * count; values != end; values += 3) {
@@ -1340,11 +1417,11 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
     const auto a = DigitsOf<kDigits>(x, form);
     const auto b = DigitsOf<kDigits>(y, form);
     const auto c = DigitsOf<kDigits>(z, form);
-    text = PutDigits<kDigits>(text, x, a, form);
+    text = PutDigits<kDigits>(text, x, a, form, texts);
     *text = ' ';
-    text = PutDigits<kDigits>(text + 1, y, b, form);
+    text = PutDigits<kDigits>(text + 1, y, b, form, texts);
     *text = ' ';
-    text = PutDigits<kDigits>(text + 1, z, c, form);
+    text = PutDigits<kDigits>(text + 1, z, c, form, texts);
   }
   return text;
 }

@@ -157,6 +157,31 @@ void ColorList(benchmark::State& state, int precision) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 
+// A face set's points: a 200 x 200 grid of x and z with wave heights.
+const std::vector<double>& GridPoints() {
+  static const std::vector<double> values = [] {
+    std::vector<double> v;
+    const std::vector<double>& heights = WaveHeights();
+    for (int i = 0; i < 200; ++i)
+      for (int j = 0; j < 200; ++j) v.insert(v.end(), {i * 0.2 - 20, heights[static_cast<std::size_t>(i * 200 + j)], j * 0.2 - 20});
+    return v;
+  }();
+  return values;
+}
+
+// Points in one call, coordinates counted as items.
+void PointList(benchmark::State& state, int precision) {
+  const std::vector<double>& values = GridPoints();
+  std::vector<char> out(values.size() * detail::RealForm::kMaxListItem);
+  const detail::RealForm form(precision, '.');
+  for (auto _ : state) {
+    char* p = form.ShortTriples(out.data(), values.data(), values.size() / 3, ',', false, false);
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+
 void IntList(benchmark::State& state) {
   const std::vector<std::int32_t>& values = Indices();
   std::vector<char> out(values.size() * detail::kMaxIntItem);
@@ -229,6 +254,9 @@ BENCHMARK_CAPTURE(Ints, Indices, detail::WriteInt);
 BENCHMARK(IntList);
 BENCHMARK_CAPTURE(ColorList, Colors2, 2);
 BENCHMARK_CAPTURE(ColorList, Colors6, 6);
+BENCHMARK_CAPTURE(PointList, Points2, 2);
+BENCHMARK_CAPTURE(PointList, Points6, 6);
+BENCHMARK_CAPTURE(PointList, Points17, 17);
 BENCHMARK_CAPTURE(Ints, Indices_ToChars, IntToChars);
 
 // GetText of a vector list: points per second, and linear in the count.

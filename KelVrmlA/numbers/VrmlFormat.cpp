@@ -14,10 +14,26 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Lists of one or two digits four at a time where the processor has AVX2,
+// found when the program runs; the rest of the library needs none of it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KELVRML_FOUR_WIDE 1
+#include <immintrin.h>
+#endif
 
 namespace KelVrmlA {
 
 namespace {
+
+// Whether this processor runs the four-wide lists.
+bool HasFourWide() {
+#if KELVRML_FOUR_WIDE
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
 
 char LocaleDecimalSeparator() {
   try {
@@ -922,14 +938,18 @@ template <int kDigits>
     return {ShortDigitValues<kDigits>(n, form), e, static_cast<unsigned>(bits >> 63)};
 }
 
-// The texts of one or two significant digits, 10^-4 <= v < 10^9, by the
-// digits widened to two (10 to 99), the exponent e (-3 to 9) and the lead:
-// one load where laying them out takes a dozen steps and a branch on the
-// notation. Made once for each precision and usual separator, on first use.
+// The short texts of one or two significant digits, 10^-6 <= |v| < 10^9,
+// sign included, by the digits widened to two (10 to 99), the exponent e
+// (-5 to 9) and the row: 0 for a positive value whose zero of "0." is
+// dropped, 1 for one where it stays (another separator), 2 for a negative
+// value. One load where laying them out takes a dozen steps and a branch on
+// the notation. Made once for each precision and usual separator, on first
+// use.
 class TwoDigitTexts {
  public:
-  static constexpr int kLeastE = -3;
+  static constexpr int kLeastE = -5;
   static constexpr int kGreatestE = 9;
+  static constexpr int kRowStride = (kGreatestE - kLeastE + 1) * 90;
 
   static const TwoDigitTexts* For(char separator, int precision) {
     if (precision == 1) {
@@ -942,10 +962,17 @@ class TwoDigitTexts {
     return nullptr;
   }
 
-  // The text with its length in the top byte; e from kLeastE to kGreatestE.
-  [[gnu::always_inline]] std::uint64_t Text(int lead, int e, std::uint64_t twoDigits) const {
-    return texts_[lead - 1][e - kLeastE][twoDigits - 10];
+  // The row of a value with the sign bit `negative` under `form`.
+  static int Row(unsigned negative, const detail::RealForm& form) { return negative ? 2 : form.shortLeads[0] - 1; }
+
+  // The text with one more than its length in the top byte, or 0 for the
+  // few that are too long for that ("-0.00012"); e from kLeastE to
+  // kGreatestE. Words()[row * kRowStride + (e - kLeastE) * 90 + n - 10] is
+  // the same.
+  [[gnu::always_inline]] std::uint64_t Text(int row, int e, std::uint64_t twoDigits) const {
+    return texts_[row][e - kLeastE][twoDigits - 10];
   }
+  const std::uint64_t* Words() const { return &texts_[0][0][0]; }
 
  private:
   template <char kSeparator, int kPrecision>
@@ -956,42 +983,49 @@ class TwoDigitTexts {
 
   TwoDigitTexts(char separator, int precision) {
     const detail::RealForm form(precision, separator);
-    for (int lead = 1; lead <= 2; ++lead)
+    for (int row = 0; row < 3; ++row)
       for (int e = kLeastE; e <= kGreatestE; ++e)
         for (std::uint64_t n = 10; n < 100; ++n) {
-          char laidOut[24];
-          const char* end = LayoutDigits(laidOut, kDigitPairs[n], e, lead, form, precision);
-          std::uint64_t word = static_cast<std::uint64_t>(end - laidOut) << 56;
-          std::memcpy(&word, laidOut, static_cast<std::size_t>(end - laidOut));  // at most 7 bytes
-          texts_[lead - 1][e - kLeastE][n - 10] = word;
+          char laidOut[24] = {'-'};
+          const int sign = row == 2 ? 1 : 0;
+          const char* end = LayoutDigits(laidOut + sign, kDigitPairs[n], e, row == 0 ? 1 : 2, form, precision);
+          const auto length = static_cast<std::uint64_t>(end - laidOut);
+          std::uint64_t word = 0;
+          if (length < 8) {
+            word = (length + 1) << 56;
+            std::memcpy(&word, laidOut, length);
+          }
+          texts_[row][e - kLeastE][n - 10] = word;
         }
   }
 
-  std::uint64_t texts_[2][kGreatestE - kLeastE + 1][90];
+  std::uint64_t texts_[3][kGreatestE - kLeastE + 1][90];
 };
 
-// The layout of RealDigits; for one or two digits from TwoDigitTexts where
-// `texts` is given and holds the value's text.
+// The layout of RealDigits; for one or two digits in the short form from
+// TwoDigitTexts where `texts` is given and holds the value's text.
 template <bool kShortForm, int kDigits>
 [[gnu::always_inline]] inline char* PutRealDigits(char* p, double value, const RealDigits& digits,
-                                                  const detail::RealForm& form,
-                                                  const TwoDigitTexts* texts = nullptr) {
+                                                  const detail::RealForm& form, const TwoDigitTexts* texts = nullptr) {
   if (digits.values == 0) [[unlikely]]
     return WriteSpecial(p, value, form, kShortForm);
+  if constexpr (kDigits == 2 && kShortForm) {
+    if (texts != nullptr && static_cast<unsigned>(digits.e - TwoDigitTexts::kLeastE) <=
+                                static_cast<unsigned>(TwoDigitTexts::kGreatestE - TwoDigitTexts::kLeastE)) {
+      const std::uint64_t word = texts->Text(TwoDigitTexts::Row(digits.negative, form), digits.e, digits.values);
+      if (word != 0) [[likely]] {
+        Store8(p, word);  // the length byte lands past the text, in scratch
+        return p + (word >> 56) - 1;
+      }
+    }
+  }
   *p = '-';
   p += digits.negative;
   const int lead = kShortForm ? form.shortLeads[digits.negative] : 2;
-  if constexpr (kDigits == 2) {
-    if (texts != nullptr && static_cast<unsigned>(digits.e - TwoDigitTexts::kLeastE) <=
-                                static_cast<unsigned>(TwoDigitTexts::kGreatestE - TwoDigitTexts::kLeastE)) {
-      const std::uint64_t word = texts->Text(lead, digits.e, digits.values);
-      Store8(p, word);  // the length byte lands past the text, in scratch
-      return p + (word >> 56);
-    }
+  if constexpr (kDigits == 2)
     return LayoutDigits(p, kDigitPairs[digits.values], digits.e, lead, form, form.precision);
-  } else {
+  else
     return LayoutDigits(p, digits.values, digits.e, lead, form, form.precision);
-  }
 }
 
 // A real of 9 to 17 significant digits, in the same two steps: the
@@ -1202,6 +1236,7 @@ RealForm::RealForm(int digits, char decimalSeparator)
     halfLine = (1ULL << 63) -
                static_cast<std::uint64_t>((Uint128{5} << 64) / kIntPow10[static_cast<std::size_t>(19 - precision)]);
   }
+  fourWide = precision >= 1 && precision <= 2 && HasFourWide();
   if (precision >= 1 && precision <= 8) {
     // The scaled value is within 2.2e-16 of its size of the true one, and
     // the 18-digit expansion that is rounded moves the line by half a unit
@@ -1271,12 +1306,191 @@ const TwoDigitTexts* TextsFor(const RealForm& form) {
     return nullptr;
 }
 
+#if KELVRML_FOUR_WIDE
+// The constants of FourTexts, made once for a run.
+struct FourWide {
+  __m256i magnitudeMask, guessBias, guessOffset, leastGuess, greatestGuess, powerOffset, scaleOffset, rowOffset,
+      rowStep, tooLongE, eSpan, indexOffset, upperMinusOne;
+  __m256d half, nearHalf;
+  __m128i toDigits;
+  const double* powers;
+  const std::uint64_t* words;
+
+  [[gnu::target("avx2")]] FourWide(const RealForm& form, const TwoDigitTexts& texts) {
+    magnitudeMask = _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL);
+    // kExponentGuesses without the table: floor((biased - 1023) * 78913 /
+    // 2^18) + 1, kept positive through the shift. Clamped, so that zeros,
+    // subnormals, infinities and NaN find powers in the table too; their e
+    // is then outside the texts' and they are refused with the rest.
+    guessBias = _mm256_set1_epi64x(400LL * (1 << 18) - 1023LL * 78913);
+    guessOffset = _mm256_set1_epi64x(399);
+    leastGuess = _mm256_set1_epi64x(-200);
+    greatestGuess = _mm256_set1_epi64x(200);
+    powerOffset = _mm256_set1_epi64x(-kMinPow);
+    scaleOffset = _mm256_set1_epi64x(form.precision - kMinPow);
+    // TwoDigitTexts::Row: the positive row, plus the step to 2 for a
+    // negative value.
+    rowOffset = _mm256_set1_epi64x((form.shortLeads[0] - 1) * TwoDigitTexts::kRowStride);
+    rowStep = _mm256_set1_epi64x((2 - (form.shortLeads[0] - 1)) * TwoDigitTexts::kRowStride);
+    tooLongE = _mm256_set1_epi64x(-3);  // "-0.00012" has no room for its length
+    eSpan = _mm256_set1_epi64x(TwoDigitTexts::kGreatestE - TwoDigitTexts::kLeastE);
+    indexOffset = _mm256_set1_epi64x(-TwoDigitTexts::kLeastE * 90 - 10);
+    upperMinusOne = _mm256_set1_epi64x(static_cast<long long>(form.upper) - 1);
+    half = _mm256_set1_pd(0.5);
+    nearHalf = _mm256_set1_pd(form.nearHalf);
+    toDigits = _mm_set1_epi32(static_cast<int>(form.toDigits));
+    powers = kPow10.values.data();
+    words = texts.Words();
+  }
+};
+
+// Four doubles from four indices: loads, which are faster than the gather
+// instruction on some processors.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Gather(const double* table, __m256i indices) {
+  const __m128i low = _mm256_castsi256_si128(indices), high = _mm256_extracti128_si256(indices, 1);
+  return _mm256_set_pd(table[_mm_extract_epi64(high, 1)], table[_mm_cvtsi128_si64(high)],
+                       table[_mm_extract_epi64(low, 1)], table[_mm_cvtsi128_si64(low)]);
+}
+
+// Four values' places in TwoDigitTexts' words, by ShortRealDigits'
+// arithmetic on four lanes (the same operations in the same order, so the
+// same digits), and a mask of the lanes that need that path's other
+// branches (outside the fast range, near a tie, rounded up to the next
+// power of ten) or have no text in the table; 0 when none do.
+[[gnu::target("avx2"), gnu::always_inline]] inline int FourTexts(const double* values, const FourWide& c,
+                                                                 __m256i& indices) {
+  const __m256d x = _mm256_loadu_pd(values);
+  const __m256i magnitudeBits = _mm256_and_si256(_mm256_castpd_si256(x), c.magnitudeMask);
+  const __m256d magnitude = _mm256_castsi256_pd(magnitudeBits);
+  const __m256i biased = _mm256_srli_epi64(magnitudeBits, 52);
+  __m256i e = _mm256_sub_epi64(
+      _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(biased, _mm256_set1_epi64x(78913)), c.guessBias), 18),
+      c.guessOffset);
+  // 32-bit clamps of 64-bit lanes: the clamped values keep their signs, so
+  // the upper halves stay right.
+  e = _mm256_max_epi32(_mm256_min_epi32(e, c.greatestGuess), c.leastGuess);
+  const __m256d power = Gather(c.powers, _mm256_add_epi64(e, c.powerOffset));
+  e = _mm256_sub_epi64(e, _mm256_castpd_si256(_mm256_cmp_pd(magnitude, power, _CMP_GE_OQ)));
+  const __m256d scale = Gather(c.powers, _mm256_sub_epi64(c.scaleOffset, e));
+  const __m256d up = _mm256_add_pd(_mm256_mul_pd(magnitude, scale), c.half);
+  const __m128i whole = _mm256_cvttpd_epi32(up);
+  const __m256d fraction = _mm256_sub_pd(up, _mm256_cvtepi32_pd(whole));
+  const __m256d fromHalf = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(fraction, c.half));
+  const __m256i negative = _mm256_srai_epi32(_mm256_shuffle_epi32(_mm256_castpd_si256(x), 0xF5), 31);
+  // e within the table's rows, once they start at 0; an e inside the fast
+  // range that is not is outside it.
+  const __m256i row = _mm256_sub_epi64(e, _mm256_set1_epi64x(TwoDigitTexts::kLeastE));
+  const __m256i refused = _mm256_or_si256(
+      _mm256_or_si256(_mm256_castpd_si256(_mm256_cmp_pd(fromHalf, c.nearHalf, _CMP_GE_OQ)),
+                      _mm256_cmpgt_epi64(_mm256_cvtepi32_epi64(whole), c.upperMinusOne)),
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi64(row, c.eSpan), _mm256_cmpgt_epi64(_mm256_setzero_si256(), row)),
+                      _mm256_and_si256(negative, _mm256_cmpeq_epi64(e, c.tooLongE))));
+  const __m256i widened = _mm256_cvtepi32_epi64(_mm_mullo_epi32(whole, c.toDigits));
+  indices = _mm256_add_epi64(
+      _mm256_add_epi64(_mm256_add_epi64(c.rowOffset, _mm256_and_si256(negative, c.rowStep)),
+                       _mm256_mul_epi32(e, _mm256_set1_epi64x(90))),
+      _mm256_add_epi64(widened, c.indexOffset));
+  return _mm256_movemask_pd(_mm256_castsi256_pd(refused));
+}
+
+// Lays down four values' texts from the table, each after its separator;
+// the lanes in `refused` (none on the fast path, where kChecked is off) are
+// written one at a time.
+template <bool kChecked>
+[[gnu::target("avx2"), gnu::always_inline]] inline char* PutFour(char* text, const double* values, __m256i indices,
+                                                                 int refused, const char (&separators)[4],
+                                                                 const FourWide& c, const RealForm& form) {
+  const __m128i low = _mm256_castsi256_si128(indices), high = _mm256_extracti128_si256(indices, 1);
+  const auto put = [&](int i, long long index) __attribute__((always_inline)) {
+    text[0] = separators[i];
+    if (kChecked && (refused >> i & 1)) {
+      text = WriteReal<true, 2>(text + 1, values[i], form);
+      return;
+    }
+    const std::uint64_t word = c.words[index];
+    Store8(text + 1, word);
+    text += word >> 56;
+  };
+  // Unrolled by hand, so that each word goes from the table to the text
+  // through a register, not through an array on the stack.
+  put(0, _mm_cvtsi128_si64(low));
+  put(1, _mm_extract_epi64(low, 1));
+  put(2, _mm_cvtsi128_si64(high));
+  put(3, _mm_extract_epi64(high, 1));
+  return text;
+}
+
+// Four values after their separators.
+[[gnu::target("avx2"), gnu::always_inline]] inline char* WriteFour(char* text, const double* values,
+                                                                   const char (&separators)[4], const FourWide& c,
+                                                                   const RealForm& form) {
+  __m256i indices;
+  const int refused = FourTexts(values, c, indices);
+  if (refused == 0) [[likely]]
+    return PutFour<false>(text, values, indices, 0, separators, c, form);
+  return PutFour<true>(text, values, indices, refused, separators, c, form);
+}
+
+// The whole groups of four of a list of one or two digits (ShortRun's
+// loop).
+[[gnu::target("avx2")]] char* FourWideRun(char* text, const double* values, std::size_t groups, char between,
+                                          const RealForm& form, const TwoDigitTexts& texts) {
+  const FourWide constants(form, texts);
+  const char separators[4] = {between, between, between, between};
+  // Two groups at a time: the second's arithmetic overlaps the first's
+  // stores.
+  for (; groups >= 2; groups -= 2, values += 8) {
+    __m256i first, second;
+    const int firstRefused = FourTexts(values, constants, first);
+    const int secondRefused = FourTexts(values + 4, constants, second);
+    if ((firstRefused | secondRefused) == 0) [[likely]] {
+      text = PutFour<false>(text, values, first, 0, separators, constants, form);
+      text = PutFour<false>(text, values + 4, second, 0, separators, constants, form);
+    } else {
+      text = PutFour<true>(text, values, first, firstRefused, separators, constants, form);
+      text = PutFour<true>(text, values + 4, second, secondRefused, separators, constants, form);
+    }
+  }
+  if (groups != 0) text = WriteFour(text, values, separators, constants, form);
+  return text;
+}
+
+// Groups of four triples (three groups of four values), each triple's items
+// apart by blanks and the triples by `between`, each after a separator.
+[[gnu::target("avx2")]] char* FourWideTriples(char* text, const double* values, std::size_t groups, char between,
+                                              const RealForm& form, const TwoDigitTexts& texts) {
+  const FourWide constants(form, texts);
+  const char separators[3][4] = {{between, ' ', ' ', between}, {' ', ' ', between, ' '}, {' ', between, ' ', ' '}};
+  for (const double* const end = values + 12 * groups; values != end; values += 12) {
+    __m256i first, second;
+    const int firstRefused = FourTexts(values, constants, first);
+    const int secondRefused = FourTexts(values + 4, constants, second);
+    if ((firstRefused | secondRefused) == 0) [[likely]] {
+      text = PutFour<false>(text, values, first, 0, separators[0], constants, form);
+      text = PutFour<false>(text, values + 4, second, 0, separators[1], constants, form);
+    } else {
+      text = PutFour<true>(text, values, first, firstRefused, separators[0], constants, form);
+      text = PutFour<true>(text, values + 4, second, secondRefused, separators[1], constants, form);
+    }
+    text = WriteFour(text, values + 8, separators[2], constants, form);
+  }
+  return text;
+}
+#endif
+
 template <int kDigits>
 char* ShortRun(char* text, const double* values, std::size_t count, char between, bool leading,
                const RealForm& original) {
   const RealForm form = original;
   const TwoDigitTexts* const texts = TextsFor<kDigits>(form);
   if (!leading) text = WriteReal<true, kDigits>(text, *values++, form), --count;
+#if KELVRML_FOUR_WIDE
+  if (kDigits == 2 && texts != nullptr && count >= 8 && form.fourWide) {
+    text = FourWideRun(text, values, count / 4, between, form, *texts);
+    values += count / 4 * 4;
+    count %= 4;
+  }
+#endif
   // Four numbers' digits worked out side by side, then laid down in turn:
   // the stores no longer hold up the next number's arithmetic.
   for (; count >= 4; count -= 4, values += 4) {
@@ -1407,6 +1621,22 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
     if (count >= kColorTableRun) return ColorTripleRun(text, values, count, between, leading, form);
   }
   const TwoDigitTexts* const texts = TextsFor<kDigits>(form);
+#if KELVRML_FOUR_WIDE
+  if constexpr (!kColors && kDigits == 2) {
+    if (texts != nullptr && count >= 5 && form.fourWide) {
+      if (!leading) {  // the first triple, which no separator goes before
+        text = TripleRun<kDigits, kColors>(text, values, 1, between, false, form);
+        values += 3;
+        --count;
+        leading = true;
+      }
+      const std::size_t groups = count / 4;
+      text = FourWideTriples(text, values, groups, between, form, *texts);
+      values += 12 * groups;
+      count -= 4 * groups;
+    }
+  }
+#endif
   auto component = [](double v) { return kColors ? ColorComponent(v) : v; };
   // The three's digits worked out side by side, then laid down in turn.
   for (const double* const end = values + 3 * count; values != end; values += 3) {

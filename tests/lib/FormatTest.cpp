@@ -311,23 +311,33 @@ TEST_F(Format, ListsWriteEachNumberAsItIsWrittenAlone) {
   values.insert(values.end(), {0.0, -0.0, 1e300, -1e-300, 5e-324, std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN(), 9.5, 0.95, 1e8, 1.00000001,
                                static_cast<double>(std::nextafter(1e-30f, 1.0f)), static_cast<double>(16777215.0f)});
+  // Ties and values that round up to the next power of ten, in groups of
+  // their own and among others.
+  for (double tie : {0.125, -0.125, 2.5, 99.5, 9.95, -0.0995, 0.00125, 1.05, 995.0, -0.00015})
+    values.insert(values.end(), {tie, tie, tie, tie, 1.5, tie, 2.25, -3.5});
   while (values.size() % 3 != 0) values.push_back(0.25);
-  for (int precision : {TVrmlWriteOptions::kFloat32Exact, 1, 2, 3, 4, 6, 8, 12, 17}) {
-    const detail::RealForm form(precision, '.');
-    std::string singles, triples;
-    char one[detail::kMaxNumberLength];
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      singles += i == 0 ? "" : " ";
-      triples += i == 0 ? "" : i % 3 == 0 ? "," : " ";
-      const std::string text(one, form.Short(one, values[i]));
-      singles += text;
-      triples += text;
-    }
-    std::vector<char> list(values.size() * detail::RealForm::kMaxListItem);
-    char* const start = list.data();
-    EXPECT_EQ(std::string(start, form.Shorts(start, values.data(), values.size(), ' ', false)), singles)
-        << "precision " << precision;
-    EXPECT_EQ(std::string(start, form.ShortTriples(start, values.data(), values.size() / 3, ',', false, false)), triples)
-        << "precision " << precision;
-  }
+  for (char separator : {'.', ','})
+    for (int precision : {TVrmlWriteOptions::kFloat32Exact, 1, 2, 3, 4, 6, 8, 12, 17})
+      for (bool fourWide : {false, true}) {
+        detail::RealForm form(precision, separator);
+        if (fourWide && !form.fourWide) continue;  // not on this processor
+        form.fourWide = fourWide;
+        std::string singles, triples;
+        char one[detail::kMaxNumberLength];
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          singles += i == 0 ? "" : " ";
+          triples += i == 0 ? "" : i % 3 == 0 ? "," : " ";
+          const std::string text(one, form.Short(one, values[i]));
+          singles += text;
+          triples += text;
+        }
+        std::vector<char> list(values.size() * detail::RealForm::kMaxListItem);
+        char* const start = list.data();
+        const auto where = testing::Message() << "precision " << precision << " separator " << separator
+                                              << " four wide " << fourWide;
+        EXPECT_EQ(std::string(start, form.Shorts(start, values.data(), values.size(), ' ', false)), singles) << where;
+        EXPECT_EQ(std::string(start, form.ShortTriples(start, values.data(), values.size() / 3, ',', false, false)),
+                  triples)
+            << where;
+      }
 }

@@ -358,15 +358,24 @@ constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
 // halves, pairs and singles, each split a multiplication by a fixed-point
 // reciprocal that is exact for the lane's range.
 [[gnu::always_inline]] inline __m128i TwoEightDigitTexts(std::uint32_t a, std::uint32_t b) {
+  // The compiler would turn the multiplications by 100 and 10 into runs of
+  // shifts and additions, longer than the one instruction each; read
+  // through a pointer it cannot see into, they stay multiplications.
+  alignas(16) static constexpr std::uint16_t kFactors[16] = {100, 100, 100, 100, 100, 100, 100, 100,
+                                                             10,  10,  10,  10,  10,  10,  10,  10};
+  const std::uint16_t* factors = kFactors;
+  __asm__("" : "+r"(factors));
+  const __m128i hundred = _mm_load_si128(reinterpret_cast<const __m128i*>(factors));
+  const __m128i ten = _mm_load_si128(reinterpret_cast<const __m128i*>(factors + 8));
   const __m128i v = _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a));
   const __m128i high = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
   const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
   const __m128i fours = _mm_or_si128(high, _mm_slli_epi64(low, 32));  // x / 10^4, x % 10^4
   const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
   const __m128i pairs =
-      _mm_or_si128(hundreds, _mm_slli_epi32(_mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))), 16));
+      _mm_or_si128(hundreds, _mm_slli_epi32(_mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, hundred)), 16));
   const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, ten));
   return _mm_or_si128(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
 }
 #endif
@@ -1085,10 +1094,9 @@ struct LongDigits {
   const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(texts));
   const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(texts, texts)));
   // One bit for each of the 16 digits that is not zero; the count is one
-  // more than the highest, read from the exponent of a double as in
-  // SignificantDigits.
+  // more than the highest.
   const auto nonZero = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(texts, _mm_set1_epi8('0')))) & 0xFFFF;
-  const int count = static_cast<int>(std::bit_cast<std::uint64_t>(static_cast<double>(2 * nonZero + 1)) >> 52) - 1022;
+  const int count = 32 - __builtin_clz(2 * nonZero + 1);
 #else
   const std::uint64_t highValues = EightDigitValues(highHalf);
   const std::uint64_t lowValues = EightDigitValues(lowHalf);

@@ -67,8 +67,8 @@ struct RealForm {
   int shortLeads[2] = {2, 2};
   // 10^(precision - e) at scales[-e].
   const double* scales = nullptr;
-  // Lists of one or two digits four at a time (where the processor has
-  // AVX2); the same texts either way.
+  // Lists of 1 to 8 digits four at a time (where the processor has AVX2);
+  // the same texts either way.
   bool fourWide = false;
 };
 

@@ -1244,7 +1244,7 @@ RealForm::RealForm(int digits, char decimalSeparator)
     halfLine = (1ULL << 63) -
                static_cast<std::uint64_t>((Uint128{5} << 64) / kIntPow10[static_cast<std::size_t>(19 - precision)]);
   }
-  fourWide = precision >= 1 && precision <= 2 && HasFourWide();
+  fourWide = precision >= 1 && precision <= 8 && HasFourWide();
   if (precision >= 1 && precision <= 8) {
     // The scaled value is within 2.2e-16 of its size of the true one, and
     // the 18-digit expansion that is rounded moves the line by half a unit
@@ -1315,27 +1315,35 @@ const TwoDigitTexts* TextsFor(const RealForm& form) {
 }
 
 #if KELVRML_FOUR_WIDE
-// The constants of FourTexts, made once for a run.
+// The constants of the four-wide lists, made once for a run.
 struct FourWide {
-  __m256i magnitudeMask, guessBias, guessOffset, leastGuess, greatestGuess, powerOffset, scaleOffset, rowOffset,
-      rowStep, tooLongE, eSpan, indexOffset, upperMinusOne;
+  __m256i magnitudeMask, fastLowMinusOne, fastHigh, guessBias, guessOffset, powerOffset, scaleOffset,
+      upperMinusOne, rowOffset, rowStep, tooLongE, eSpan, indexOffset;
   __m256d half, nearHalf;
-  __m128i toDigits;
+  __m128i toDigits, toEight;
+  __m256i bytesReversed;
   const double* powers;
   const std::uint64_t* words;
 
-  [[gnu::target("avx2")]] FourWide(const RealForm& form, const TwoDigitTexts& texts) {
+  [[gnu::target("avx2")]] FourWide(const RealForm& form, const TwoDigitTexts* texts) {
     magnitudeMask = _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL);
+    fastLowMinusOne = _mm256_set1_epi64x(static_cast<long long>(form.fastLow) - 1);
+    fastHigh = _mm256_set1_epi64x(static_cast<long long>(form.fastLow + form.fastSpan));
     // kExponentGuesses without the table: floor((biased - 1023) * 78913 /
-    // 2^18) + 1, kept positive through the shift. Clamped, so that zeros,
-    // subnormals, infinities and NaN find powers in the table too; their e
-    // is then outside the texts' and they are refused with the rest.
+    // 2^18) + 1, kept positive through the shift.
     guessBias = _mm256_set1_epi64x(400LL * (1 << 18) - 1023LL * 78913);
     guessOffset = _mm256_set1_epi64x(399);
-    leastGuess = _mm256_set1_epi64x(-200);
-    greatestGuess = _mm256_set1_epi64x(200);
     powerOffset = _mm256_set1_epi64x(-kMinPow);
     scaleOffset = _mm256_set1_epi64x(form.precision - kMinPow);
+    upperMinusOne = _mm256_set1_epi64x(static_cast<long long>(form.upper) - 1);
+    half = _mm256_set1_pd(0.5);
+    nearHalf = _mm256_set1_pd(form.nearHalf);
+    toDigits = _mm_set1_epi32(static_cast<int>(form.toDigits));
+    toEight = _mm_set1_epi32(static_cast<int>(kIntPow10[static_cast<std::size_t>(8 - form.precision)]));
+    // Within each 8-byte lane, the last byte first.
+    bytesReversed = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                     15, 14, 13, 12, 11, 10, 9, 8);
+    powers = kPow10.values.data();
     // TwoDigitTexts::Row: the positive row, plus the step to 2 for a
     // negative value.
     rowOffset = _mm256_set1_epi64x((form.shortLeads[0] - 1) * TwoDigitTexts::kRowStride);
@@ -1343,12 +1351,7 @@ struct FourWide {
     tooLongE = _mm256_set1_epi64x(-3);  // "-0.00012" has no room for its length
     eSpan = _mm256_set1_epi64x(TwoDigitTexts::kGreatestE - TwoDigitTexts::kLeastE);
     indexOffset = _mm256_set1_epi64x(-TwoDigitTexts::kLeastE * 90 - 10);
-    upperMinusOne = _mm256_set1_epi64x(static_cast<long long>(form.upper) - 1);
-    half = _mm256_set1_pd(0.5);
-    nearHalf = _mm256_set1_pd(form.nearHalf);
-    toDigits = _mm_set1_epi32(static_cast<int>(form.toDigits));
-    powers = kPow10.values.data();
-    words = texts.Words();
+    words = texts != nullptr ? texts->Words() : nullptr;
   }
 };
 
@@ -1360,13 +1363,23 @@ struct FourWide {
                        table[_mm_extract_epi64(low, 1)], table[_mm_cvtsi128_si64(low)]);
 }
 
-// Four values' places in TwoDigitTexts' words, by ShortRealDigits'
-// arithmetic on four lanes (the same operations in the same order, so the
-// same digits), and a mask of the lanes that need that path's other
-// branches (outside the fast range, near a tie, rounded up to the next
-// power of ten) or have no text in the table; 0 when none do.
-[[gnu::target("avx2"), gnu::always_inline]] inline int FourTexts(const double* values, const FourWide& c,
-                                                                 __m256i& indices) {
+// Four values rounded to 1 to 8 digits by ShortRealDigits' arithmetic on
+// four lanes: the same operations in the same order, so the same digits
+// (whole, 32 bits a lane) and exponents e; `refused` marks the lanes that
+// need that path's other branches (outside the fast range, near a tie,
+// rounded up to the next power of ten). Where kInTable is set, the caller
+// refuses every e outside -5..9, which are all inside the fast range, so
+// the range goes unchecked: e is only clamped, so that zeros, subnormals,
+// infinities and NaN find powers in the table too.
+struct FourRounded {
+  __m256d x;
+  __m256i e;
+  __m128i whole;
+  __m256i refused;
+};
+
+template <bool kInTable>
+[[gnu::target("avx2"), gnu::always_inline]] inline FourRounded RoundFour(const double* values, const FourWide& c) {
   const __m256d x = _mm256_loadu_pd(values);
   const __m256i magnitudeBits = _mm256_and_si256(_mm256_castpd_si256(x), c.magnitudeMask);
   const __m256d magnitude = _mm256_castsi256_pd(magnitudeBits);
@@ -1374,9 +1387,15 @@ struct FourWide {
   __m256i e = _mm256_sub_epi64(
       _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(biased, _mm256_set1_epi64x(78913)), c.guessBias), 18),
       c.guessOffset);
-  // 32-bit clamps of 64-bit lanes: the clamped values keep their signs, so
-  // the upper halves stay right.
-  e = _mm256_max_epi32(_mm256_min_epi32(e, c.greatestGuess), c.leastGuess);
+  __m256i outside = _mm256_setzero_si256();
+  if constexpr (kInTable) {
+    // 32-bit clamps of 64-bit lanes: the clamped values keep their signs,
+    // so the upper halves stay right.
+    e = _mm256_max_epi32(_mm256_min_epi32(e, _mm256_set1_epi64x(200)), _mm256_set1_epi64x(-200));
+  } else {
+    outside = _mm256_or_si256(_mm256_cmpgt_epi64(c.fastLowMinusOne, biased), _mm256_cmpgt_epi64(biased, c.fastHigh));
+    e = _mm256_andnot_si256(outside, e);  // a power in the table for every lane
+  }
   const __m256d power = Gather(c.powers, _mm256_add_epi64(e, c.powerOffset));
   e = _mm256_sub_epi64(e, _mm256_castpd_si256(_mm256_cmp_pd(magnitude, power, _CMP_GE_OQ)));
   const __m256d scale = Gather(c.powers, _mm256_sub_epi64(c.scaleOffset, e));
@@ -1384,107 +1403,150 @@ struct FourWide {
   const __m128i whole = _mm256_cvttpd_epi32(up);
   const __m256d fraction = _mm256_sub_pd(up, _mm256_cvtepi32_pd(whole));
   const __m256d fromHalf = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(fraction, c.half));
-  const __m256i negative = _mm256_srai_epi32(_mm256_shuffle_epi32(_mm256_castpd_si256(x), 0xF5), 31);
-  // e within the table's rows, once they start at 0; an e inside the fast
-  // range that is not is outside it.
-  const __m256i row = _mm256_sub_epi64(e, _mm256_set1_epi64x(TwoDigitTexts::kLeastE));
+  const __m256i refused =
+      _mm256_or_si256(_mm256_or_si256(outside, _mm256_castpd_si256(_mm256_cmp_pd(fromHalf, c.nearHalf, _CMP_GE_OQ))),
+                      _mm256_cmpgt_epi64(_mm256_cvtepi32_epi64(whole), c.upperMinusOne));
+  return {x, e, whole, refused};
+}
+
+// The sign of each lane as all ones or zeros.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Negatives(__m256d x) {
+  return _mm256_srai_epi32(_mm256_shuffle_epi32(_mm256_castpd_si256(x), 0xF5), 31);
+}
+
+// One or two digits: four values' places in TwoDigitTexts' words, and the
+// mask of the lanes refused or without a text in the table; 0 when none.
+[[gnu::target("avx2"), gnu::always_inline]] inline int FourTexts(const double* values, const FourWide& c,
+                                                                 __m256i& indices) {
+  const FourRounded r = RoundFour<true>(values, c);
+  const __m256i negative = Negatives(r.x);
+  // e within the table's rows, once they start at 0.
+  const __m256i row = _mm256_sub_epi64(r.e, _mm256_set1_epi64x(TwoDigitTexts::kLeastE));
   const __m256i refused = _mm256_or_si256(
-      _mm256_or_si256(_mm256_castpd_si256(_mm256_cmp_pd(fromHalf, c.nearHalf, _CMP_GE_OQ)),
-                      _mm256_cmpgt_epi64(_mm256_cvtepi32_epi64(whole), c.upperMinusOne)),
+      r.refused,
       _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi64(row, c.eSpan), _mm256_cmpgt_epi64(_mm256_setzero_si256(), row)),
-                      _mm256_and_si256(negative, _mm256_cmpeq_epi64(e, c.tooLongE))));
-  const __m256i widened = _mm256_cvtepi32_epi64(_mm_mullo_epi32(whole, c.toDigits));
+                      _mm256_and_si256(negative, _mm256_cmpeq_epi64(r.e, c.tooLongE))));
+  const __m256i widened = _mm256_cvtepi32_epi64(_mm_mullo_epi32(r.whole, c.toDigits));
   indices = _mm256_add_epi64(
       _mm256_add_epi64(_mm256_add_epi64(c.rowOffset, _mm256_and_si256(negative, c.rowStep)),
-                       _mm256_mul_epi32(e, _mm256_set1_epi64x(90))),
+                       _mm256_mul_epi32(r.e, _mm256_set1_epi64x(90))),
       _mm256_add_epi64(widened, c.indexOffset));
   return _mm256_movemask_pd(_mm256_castsi256_pd(refused));
 }
 
-// Lays down four values' texts from the table, each after its separator;
-// the lanes in `refused` (none on the fast path, where kChecked is off) are
-// written one at a time.
-template <bool kChecked>
-[[gnu::target("avx2"), gnu::always_inline]] inline char* PutFour(char* text, const double* values, __m256i indices,
-                                                                 int refused, const char (&separators)[4],
+// Three to eight digits: four values' digit values (EightDigitValues of the
+// digits widened to 8, on four lanes) and exponents, and the mask of the
+// lanes refused; 0 when none.
+[[gnu::target("avx2"), gnu::always_inline]] inline int FourDigits(const double* values, const FourWide& c,
+                                                                  __m256i& digitValues, __m256i& e) {
+  const FourRounded r = RoundFour<false>(values, c);
+  e = r.e;
+  // As EightDigitValues: 10^4 apart in the 32-bit halves, then 100 in the
+  // 16-bit quarters, then 10 in the bytes; each quotient a multiplication
+  // by a reciprocal that is exact for the range.
+  const __m256i n = _mm256_cvtepu32_epi64(_mm_mullo_epi32(r.whole, c.toEight));
+  const __m256i tenThousands = _mm256_srli_epi64(_mm256_mul_epu32(n, _mm256_set1_epi64x(0xD1B71759)), 45);
+  __m256i x = _mm256_add_epi64(n, _mm256_sub_epi64(_mm256_slli_epi64(tenThousands, 32),
+                                                   _mm256_mul_epu32(tenThousands, _mm256_set1_epi64x(10000))));
+  const __m256i hundreds = _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(10486)), 20);
+  x = _mm256_add_epi32(x, _mm256_mullo_epi32(hundreds, _mm256_set1_epi32((1 << 16) - 100)));
+  const __m256i tens = _mm256_and_si256(_mm256_srli_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(103)), 10),
+                                        _mm256_set1_epi16(0xF));
+  x = _mm256_add_epi16(x, _mm256_mullo_epi16(tens, _mm256_set1_epi16((1 << 8) - 10)));
+  digitValues = _mm256_shuffle_epi8(x, c.bytesReversed);
+  return _mm256_movemask_pd(_mm256_castsi256_pd(r.refused));
+}
+
+// The texts of four values after their separators; the lanes in `refused`
+// (none where kChecked is off) are written one at a time. kDigits 2 lays
+// down TwoDigitTexts' words at `places`; else `places` holds digit values
+// and `e` the exponents.
+template <int kDigits, bool kChecked>
+[[gnu::target("avx2"), gnu::always_inline]] inline char* PutFour(char* text, const double* values, __m256i places,
+                                                                 __m256i e, int refused, const char (&separators)[4],
                                                                  const FourWide& c, const RealForm& form) {
-  const __m128i low = _mm256_castsi256_si128(indices), high = _mm256_extracti128_si256(indices, 1);
-  const auto put = [&](int i, long long index) __attribute__((always_inline)) {
+  const __m128i low = _mm256_castsi256_si128(places), high = _mm256_extracti128_si256(places, 1);
+  const __m128i lowE = _mm256_castsi256_si128(e), highE = _mm256_extracti128_si256(e, 1);
+  const auto put = [&](int i, long long place, long long exponent) __attribute__((always_inline)) {
     text[0] = separators[i];
     if (kChecked && (refused >> i & 1)) {
-      text = WriteReal<true, 2>(text + 1, values[i], form);
+      text = WriteReal<true, kDigits>(text + 1, values[i], form);
       return;
     }
-    const std::uint64_t word = c.words[index];
-    Store8(text + 1, word);
-    text += word >> 56;
+    if constexpr (kDigits == 2) {
+      const std::uint64_t word = c.words[place];
+      Store8(text + 1, word);
+      text += word >> 56;
+    } else {
+      const bool negative = std::signbit(values[i]);
+      const RealDigits digits{static_cast<std::uint64_t>(place), static_cast<int>(exponent), negative};
+      text = PutRealDigits<true, kDigits>(text + 1, values[i], digits, form);
+    }
   };
-  // Unrolled by hand, so that each word goes from the table to the text
-  // through a register, not through an array on the stack.
-  put(0, _mm_cvtsi128_si64(low));
-  put(1, _mm_extract_epi64(low, 1));
-  put(2, _mm_cvtsi128_si64(high));
-  put(3, _mm_extract_epi64(high, 1));
+  // Unrolled by hand, so that each lane goes to the text through
+  // registers, not through an array on the stack.
+  put(0, _mm_cvtsi128_si64(low), kDigits == 2 ? 0 : _mm_cvtsi128_si64(lowE));
+  put(1, _mm_extract_epi64(low, 1), kDigits == 2 ? 0 : _mm_extract_epi64(lowE, 1));
+  put(2, _mm_cvtsi128_si64(high), kDigits == 2 ? 0 : _mm_cvtsi128_si64(highE));
+  put(3, _mm_extract_epi64(high, 1), kDigits == 2 ? 0 : _mm_extract_epi64(highE, 1));
   return text;
 }
 
-// Four values after their separators.
-[[gnu::target("avx2"), gnu::always_inline]] inline char* WriteFour(char* text, const double* values,
-                                                                   const char (&separators)[4], const FourWide& c,
-                                                                   const RealForm& form) {
-  __m256i indices;
-  const int refused = FourTexts(values, c, indices);
-  if (refused == 0) [[likely]]
-    return PutFour<false>(text, values, indices, 0, separators, c, form);
-  return PutFour<true>(text, values, indices, refused, separators, c, form);
+// Four values' places (kDigits 2) or digit values and exponents, and the
+// lanes refused.
+template <int kDigits>
+[[gnu::target("avx2"), gnu::always_inline]] inline int FourOf(const double* values, const FourWide& c,
+                                                              __m256i& places, __m256i& e) {
+  if constexpr (kDigits == 2) {
+    e = _mm256_setzero_si256();
+    return FourTexts(values, c, places);
+  } else {
+    return FourDigits(values, c, places, e);
+  }
 }
 
-// The whole groups of four of a list of one or two digits (ShortRun's
-// loop).
-[[gnu::target("avx2")]] char* FourWideRun(char* text, const double* values, std::size_t groups, char between,
-                                          const RealForm& form, const TwoDigitTexts& texts) {
-  const FourWide constants(form, texts);
-  const char separators[4] = {between, between, between, between};
-  // Two groups at a time: the second's arithmetic overlaps the first's
-  // stores.
+// Groups of four values, each after its separator (the pattern repeats
+// every kPatterns groups): two groups' arithmetic, then their stores, so
+// that the second's overlaps the first's.
+template <int kDigits, int kPatterns>
+[[gnu::target("avx2")]] char* FourWideGroups(char* text, const double* values, std::size_t groups,
+                                             const char (&separators)[kPatterns][4], const RealForm& form,
+                                             const TwoDigitTexts* texts) {
+  const FourWide c(form, texts);
+  std::size_t pattern = 0;
   for (; groups >= 2; groups -= 2, values += 8) {
-    __m256i first, second;
-    const int firstRefused = FourTexts(values, constants, first);
-    const int secondRefused = FourTexts(values + 4, constants, second);
+    __m256i firstPlaces, firstE, secondPlaces, secondE;
+    const int firstRefused = FourOf<kDigits>(values, c, firstPlaces, firstE);
+    const int secondRefused = FourOf<kDigits>(values + 4, c, secondPlaces, secondE);
+    const char(&firstSeparators)[4] = separators[pattern];
+    pattern = pattern + 1 == kPatterns ? 0 : pattern + 1;
+    const char(&secondSeparators)[4] = separators[pattern];
+    pattern = pattern + 1 == kPatterns ? 0 : pattern + 1;
     if ((firstRefused | secondRefused) == 0) [[likely]] {
-      text = PutFour<false>(text, values, first, 0, separators, constants, form);
-      text = PutFour<false>(text, values + 4, second, 0, separators, constants, form);
+      text = PutFour<kDigits, false>(text, values, firstPlaces, firstE, 0, firstSeparators, c, form);
+      text = PutFour<kDigits, false>(text, values + 4, secondPlaces, secondE, 0, secondSeparators, c, form);
     } else {
-      text = PutFour<true>(text, values, first, firstRefused, separators, constants, form);
-      text = PutFour<true>(text, values + 4, second, secondRefused, separators, constants, form);
+      text = PutFour<kDigits, true>(text, values, firstPlaces, firstE, firstRefused, firstSeparators, c, form);
+      text = PutFour<kDigits, true>(text, values + 4, secondPlaces, secondE, secondRefused, secondSeparators, c, form);
     }
   }
-  if (groups != 0) text = WriteFour(text, values, separators, constants, form);
-  return text;
-}
-
-// Groups of four triples (three groups of four values), each triple's items
-// apart by blanks and the triples by `between`, each after a separator.
-[[gnu::target("avx2")]] char* FourWideTriples(char* text, const double* values, std::size_t groups, char between,
-                                              const RealForm& form, const TwoDigitTexts& texts) {
-  const FourWide constants(form, texts);
-  const char separators[3][4] = {{between, ' ', ' ', between}, {' ', ' ', between, ' '}, {' ', between, ' ', ' '}};
-  for (const double* const end = values + 12 * groups; values != end; values += 12) {
-    __m256i first, second;
-    const int firstRefused = FourTexts(values, constants, first);
-    const int secondRefused = FourTexts(values + 4, constants, second);
-    if ((firstRefused | secondRefused) == 0) [[likely]] {
-      text = PutFour<false>(text, values, first, 0, separators[0], constants, form);
-      text = PutFour<false>(text, values + 4, second, 0, separators[1], constants, form);
-    } else {
-      text = PutFour<true>(text, values, first, firstRefused, separators[0], constants, form);
-      text = PutFour<true>(text, values + 4, second, secondRefused, separators[1], constants, form);
-    }
-    text = WriteFour(text, values + 8, separators[2], constants, form);
+  if (groups != 0) {
+    __m256i places, e;
+    const int refused = FourOf<kDigits>(values, c, places, e);
+    text = PutFour<kDigits, true>(text, values, places, e, refused, separators[pattern], c, form);
   }
   return text;
 }
 #endif
+
+// Whether a run of 1 to 8 digits goes four at a time.
+template <int kDigits>
+bool FourWideFor(const RealForm& form, const TwoDigitTexts* texts) {
+#if KELVRML_FOUR_WIDE
+  if constexpr (kDigits == 2 || kDigits == 4 || kDigits == 8) return form.fourWide && (kDigits != 2 || texts != nullptr);
+#endif
+  return false;
+}
 
 template <int kDigits>
 char* ShortRun(char* text, const double* values, std::size_t count, char between, bool leading,
@@ -1493,8 +1555,9 @@ char* ShortRun(char* text, const double* values, std::size_t count, char between
   const TwoDigitTexts* const texts = TextsFor<kDigits>(form);
   if (!leading) text = WriteReal<true, kDigits>(text, *values++, form), --count;
 #if KELVRML_FOUR_WIDE
-  if (kDigits == 2 && texts != nullptr && count >= 8 && form.fourWide) {
-    text = FourWideRun(text, values, count / 4, between, form, *texts);
+  if (count >= 8 && FourWideFor<kDigits>(form, texts)) {
+    const char separators[1][4] = {{between, between, between, between}};
+    text = FourWideGroups<kDigits, 1>(text, values, count / 4, separators, form, texts);
     values += count / 4 * 4;
     count %= 4;
   }
@@ -1630,18 +1693,21 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
   }
   const TwoDigitTexts* const texts = TextsFor<kDigits>(form);
 #if KELVRML_FOUR_WIDE
-  if constexpr (!kColors && kDigits == 2) {
-    if (texts != nullptr && count >= 5 && form.fourWide) {
+  if constexpr (!kColors) {
+    if (count >= 5 && FourWideFor<kDigits>(form, texts)) {
       if (!leading) {  // the first triple, which no separator goes before
         text = TripleRun<kDigits, kColors>(text, values, 1, between, false, form);
         values += 3;
         --count;
         leading = true;
       }
-      const std::size_t groups = count / 4;
-      text = FourWideTriples(text, values, groups, between, form, *texts);
-      values += 12 * groups;
-      count -= 4 * groups;
+      // Four triples are three groups of four values.
+      const char separators[3][4] = {
+          {between, ' ', ' ', between}, {' ', ' ', between, ' '}, {' ', between, ' ', ' '}};
+      const std::size_t triples = count / 4 * 4;
+      text = FourWideGroups<kDigits, 3>(text, values, triples / 4 * 3, separators, form, texts);
+      values += 3 * triples;
+      count -= triples;
     }
   }
 #endif

@@ -1378,9 +1378,12 @@ struct FourRounded {
   __m256i refused;
 };
 
-template <bool kInTable>
+template <bool kInTable, bool kColors>
 [[gnu::target("avx2"), gnu::always_inline]] inline FourRounded RoundFour(const double* values, const FourWide& c) {
-  const __m256d x = _mm256_loadu_pd(values);
+  __m256d x = _mm256_loadu_pd(values);
+  if constexpr (kColors)  // as ColorComponent
+    x = _mm256_and_pd(x, _mm256_and_pd(_mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_GE_OQ),
+                                       _mm256_cmp_pd(x, _mm256_set1_pd(1.0), _CMP_LE_OQ)));
   const __m256i magnitudeBits = _mm256_and_si256(_mm256_castpd_si256(x), c.magnitudeMask);
   const __m256d magnitude = _mm256_castsi256_pd(magnitudeBits);
   const __m256i biased = _mm256_srli_epi64(magnitudeBits, 52);
@@ -1416,9 +1419,10 @@ template <bool kInTable>
 
 // One or two digits: four values' places in TwoDigitTexts' words, and the
 // mask of the lanes refused or without a text in the table; 0 when none.
+template <bool kColors>
 [[gnu::target("avx2"), gnu::always_inline]] inline int FourTexts(const double* values, const FourWide& c,
                                                                  __m256i& indices) {
-  const FourRounded r = RoundFour<true>(values, c);
+  const FourRounded r = RoundFour<true, kColors>(values, c);
   const __m256i negative = Negatives(r.x);
   // e within the table's rows, once they start at 0.
   const __m256i row = _mm256_sub_epi64(r.e, _mm256_set1_epi64x(TwoDigitTexts::kLeastE));
@@ -1437,9 +1441,10 @@ template <bool kInTable>
 // Three to eight digits: four values' digit values (EightDigitValues of the
 // digits widened to 8, on four lanes) and exponents, and the mask of the
 // lanes refused; 0 when none.
+template <bool kColors>
 [[gnu::target("avx2"), gnu::always_inline]] inline int FourDigits(const double* values, const FourWide& c,
                                                                   __m256i& digitValues, __m256i& e) {
-  const FourRounded r = RoundFour<false>(values, c);
+  const FourRounded r = RoundFour<false, kColors>(values, c);
   e = r.e;
   // As EightDigitValues: 10^4 apart in the 32-bit halves, then 100 in the
   // 16-bit quarters, then 10 in the bytes; each quotient a multiplication
@@ -1460,8 +1465,8 @@ template <bool kInTable>
 // The texts of four values after their separators; the lanes in `refused`
 // (none where kChecked is off) are written one at a time. kDigits 2 lays
 // down TwoDigitTexts' words at `places`; else `places` holds digit values
-// and `e` the exponents.
-template <int kDigits, bool kChecked>
+// and `e` the exponents. Color components (kColors) outside 0..1 are 0.
+template <int kDigits, bool kColors, bool kChecked>
 [[gnu::target("avx2"), gnu::always_inline]] inline char* PutFour(char* text, const double* values, __m256i places,
                                                                  __m256i e, int refused, const char (&separators)[4],
                                                                  const FourWide& c, const RealForm& form) {
@@ -1469,8 +1474,9 @@ template <int kDigits, bool kChecked>
   const __m128i lowE = _mm256_castsi256_si128(e), highE = _mm256_extracti128_si256(e, 1);
   const auto put = [&](int i, long long place, long long exponent) __attribute__((always_inline)) {
     text[0] = separators[i];
+    const double value = kColors ? ColorComponent(values[i]) : values[i];
     if (kChecked && (refused >> i & 1)) {
-      text = WriteReal<true, kDigits>(text + 1, values[i], form);
+      text = WriteReal<true, kDigits>(text + 1, value, form);
       return;
     }
     if constexpr (kDigits == 2) {
@@ -1478,9 +1484,9 @@ template <int kDigits, bool kChecked>
       Store8(text + 1, word);
       text += word >> 56;
     } else {
-      const bool negative = std::signbit(values[i]);
+      const bool negative = std::signbit(value);
       const RealDigits digits{static_cast<std::uint64_t>(place), static_cast<int>(exponent), negative};
-      text = PutRealDigits<true, kDigits>(text + 1, values[i], digits, form);
+      text = PutRealDigits<true, kDigits>(text + 1, value, digits, form);
     }
   };
   // Unrolled by hand, so that each lane goes to the text through
@@ -1494,21 +1500,21 @@ template <int kDigits, bool kChecked>
 
 // Four values' places (kDigits 2) or digit values and exponents, and the
 // lanes refused.
-template <int kDigits>
+template <int kDigits, bool kColors>
 [[gnu::target("avx2"), gnu::always_inline]] inline int FourOf(const double* values, const FourWide& c,
                                                               __m256i& places, __m256i& e) {
   if constexpr (kDigits == 2) {
     e = _mm256_setzero_si256();
-    return FourTexts(values, c, places);
+    return FourTexts<kColors>(values, c, places);
   } else {
-    return FourDigits(values, c, places, e);
+    return FourDigits<kColors>(values, c, places, e);
   }
 }
 
 // Groups of four values, each after its separator (the pattern repeats
 // every kPatterns groups): two groups' arithmetic, then their stores, so
 // that the second's overlaps the first's.
-template <int kDigits, int kPatterns>
+template <int kDigits, bool kColors, int kPatterns>
 [[gnu::target("avx2")]] char* FourWideGroups(char* text, const double* values, std::size_t groups,
                                              const char (&separators)[kPatterns][4], const RealForm& form,
                                              const TwoDigitTexts* texts) {
@@ -1516,24 +1522,24 @@ template <int kDigits, int kPatterns>
   std::size_t pattern = 0;
   for (; groups >= 2; groups -= 2, values += 8) {
     __m256i firstPlaces, firstE, secondPlaces, secondE;
-    const int firstRefused = FourOf<kDigits>(values, c, firstPlaces, firstE);
-    const int secondRefused = FourOf<kDigits>(values + 4, c, secondPlaces, secondE);
+    const int firstRefused = FourOf<kDigits, kColors>(values, c, firstPlaces, firstE);
+    const int secondRefused = FourOf<kDigits, kColors>(values + 4, c, secondPlaces, secondE);
     const char(&firstSeparators)[4] = separators[pattern];
     pattern = pattern + 1 == kPatterns ? 0 : pattern + 1;
     const char(&secondSeparators)[4] = separators[pattern];
     pattern = pattern + 1 == kPatterns ? 0 : pattern + 1;
     if ((firstRefused | secondRefused) == 0) [[likely]] {
-      text = PutFour<kDigits, false>(text, values, firstPlaces, firstE, 0, firstSeparators, c, form);
-      text = PutFour<kDigits, false>(text, values + 4, secondPlaces, secondE, 0, secondSeparators, c, form);
+      text = PutFour<kDigits, kColors, false>(text, values, firstPlaces, firstE, 0, firstSeparators, c, form);
+      text = PutFour<kDigits, kColors, false>(text, values + 4, secondPlaces, secondE, 0, secondSeparators, c, form);
     } else {
-      text = PutFour<kDigits, true>(text, values, firstPlaces, firstE, firstRefused, firstSeparators, c, form);
-      text = PutFour<kDigits, true>(text, values + 4, secondPlaces, secondE, secondRefused, secondSeparators, c, form);
+      text = PutFour<kDigits, kColors, true>(text, values, firstPlaces, firstE, firstRefused, firstSeparators, c, form);
+      text = PutFour<kDigits, kColors, true>(text, values + 4, secondPlaces, secondE, secondRefused, secondSeparators, c, form);
     }
   }
   if (groups != 0) {
     __m256i places, e;
-    const int refused = FourOf<kDigits>(values, c, places, e);
-    text = PutFour<kDigits, true>(text, values, places, e, refused, separators[pattern], c, form);
+    const int refused = FourOf<kDigits, kColors>(values, c, places, e);
+    text = PutFour<kDigits, kColors, true>(text, values, places, e, refused, separators[pattern], c, form);
   }
   return text;
 }
@@ -1557,7 +1563,7 @@ char* ShortRun(char* text, const double* values, std::size_t count, char between
 #if KELVRML_FOUR_WIDE
   if (count >= 8 && FourWideFor<kDigits>(form, texts)) {
     const char separators[1][4] = {{between, between, between, between}};
-    text = FourWideGroups<kDigits, 1>(text, values, count / 4, separators, form, texts);
+    text = FourWideGroups<kDigits, false, 1>(text, values, count / 4, separators, form, texts);
     values += count / 4 * 4;
     count %= 4;
   }
@@ -1693,22 +1699,19 @@ char* TripleRun(char* text, const double* values, std::size_t count, char betwee
   }
   const TwoDigitTexts* const texts = TextsFor<kDigits>(form);
 #if KELVRML_FOUR_WIDE
-  if constexpr (!kColors) {
-    if (count >= 5 && FourWideFor<kDigits>(form, texts)) {
-      if (!leading) {  // the first triple, which no separator goes before
-        text = TripleRun<kDigits, kColors>(text, values, 1, between, false, form);
-        values += 3;
-        --count;
-        leading = true;
-      }
-      // Four triples are three groups of four values.
-      const char separators[3][4] = {
-          {between, ' ', ' ', between}, {' ', ' ', between, ' '}, {' ', between, ' ', ' '}};
-      const std::size_t triples = count / 4 * 4;
-      text = FourWideGroups<kDigits, 3>(text, values, triples / 4 * 3, separators, form, texts);
-      values += 3 * triples;
-      count -= triples;
+  if (count >= 5 && FourWideFor<kDigits>(form, texts)) {
+    if (!leading) {  // the first triple, which no separator goes before
+      text = TripleRun<kDigits, kColors>(text, values, 1, between, false, form);
+      values += 3;
+      --count;
+      leading = true;
     }
+    // Four triples are three groups of four values.
+    const char separators[3][4] = {{between, ' ', ' ', between}, {' ', ' ', between, ' '}, {' ', between, ' ', ' '}};
+    const std::size_t triples = count / 4 * 4;
+    text = FourWideGroups<kDigits, kColors, 3>(text, values, triples / 4 * 3, separators, form, texts);
+    values += 3 * triples;
+    count -= triples;
   }
 #endif
   auto component = [](double v) { return kColors ? ColorComponent(v) : v; };

@@ -285,7 +285,7 @@ TEST_F(Format, LongColorListsWriteEachComponentAsItIsWrittenAlone) {
                                        -0.25, 1.5, std::numeric_limits<double>::quiet_NaN()});
   while (components.size() % 3 != 0) components.push_back(0.5);
   for (char separator : {'.', ','})
-    for (int precision : {1, 2}) {
+    for (int precision : {1, 2, 6}) {
       const detail::RealForm form(precision, separator);
       std::string expected;
       char one[detail::kMaxNumberLength];

@@ -75,6 +75,9 @@ struct RealForm {
 // Integers, items apart by `between`, a separator before the first one where
 // `leading` is set; room for count * kMaxIntItem is needed.
 constexpr std::size_t kMaxIntItem = 24;
-char* WriteInts(char* text, const std::int32_t* values, std::size_t count, char between, bool leading);
+// `fourWide` off keeps them one or two at a time, as on processors without
+// AVX2; the texts are the same.
+char* WriteInts(char* text, const std::int32_t* values, std::size_t count, char between, bool leading,
+                bool fourWide = true);
 
 }  // namespace KelVrmlA::detail

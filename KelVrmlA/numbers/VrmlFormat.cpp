@@ -1789,9 +1789,92 @@ namespace {
 
 }  // namespace
 
-char* WriteInts(char* text, const std::int32_t* values, std::size_t count, char between, bool leading) {
+#if KELVRML_FOUR_WIDE
+// Integers below 10^7 in magnitude, as indices are, four at a time: the
+// digits as in FourDigits, their count from comparisons with the powers of
+// ten, the leading zeros shifted out on each lane, the count kept in the
+// top byte; a group with a larger one is written one at a time.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool FourIntTexts(const std::int32_t* values, __m256i& texts,
+                                                                     int& negatives) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+  const __m128i m = _mm_abs_epi32(v);  // -2^31 stays 2^31, as unsigned
+  const __m128i limit = _mm_set1_epi32(9999999);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_max_epu32(m, limit), limit)) != 0xFFFF) return false;
+  const __m256i n = _mm256_cvtepu32_epi64(m);
+  const __m256i tenThousands = _mm256_srli_epi64(_mm256_mul_epu32(n, _mm256_set1_epi64x(0xD1B71759)), 45);
+  __m256i x = _mm256_add_epi64(n, _mm256_sub_epi64(_mm256_slli_epi64(tenThousands, 32),
+                                                   _mm256_mul_epu32(tenThousands, _mm256_set1_epi64x(10000))));
+  const __m256i hundreds = _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(10486)), 20);
+  x = _mm256_add_epi32(x, _mm256_mullo_epi32(hundreds, _mm256_set1_epi32((1 << 16) - 100)));
+  const __m256i tens = _mm256_and_si256(_mm256_srli_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(103)), 10),
+                                        _mm256_set1_epi16(0xF));
+  x = _mm256_add_epi16(x, _mm256_mullo_epi16(tens, _mm256_set1_epi16((1 << 8) - 10)));
+  const __m256i chars = _mm256_or_si256(
+      _mm256_shuffle_epi8(x, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
+                                              2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8)),
+      _mm256_set1_epi8('0'));
+  // 1 + the powers of ten from 10 to 10^6 that m reaches (the compares
+  // give -1 each).
+  __m128i count = _mm_set1_epi32(1);
+  for (int power = 10; power <= 1000000; power *= 10)
+    count = _mm_sub_epi32(count, _mm_cmpgt_epi32(m, _mm_set1_epi32(power - 1)));
+  const __m256i wideCount = _mm256_cvtepu32_epi64(count);
+  texts = _mm256_or_si256(
+      _mm256_srlv_epi64(chars, _mm256_sub_epi64(_mm256_set1_epi64x(64), _mm256_slli_epi64(wideCount, 3))),
+      _mm256_slli_epi64(wideCount, 56));
+  negatives = _mm_movemask_ps(_mm_castsi128_ps(v));
+  return true;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline char* PutFourInts(char* text, __m256i texts, int negatives,
+                                                                     char between) {
+  const __m128i low = _mm256_castsi256_si128(texts), high = _mm256_extracti128_si256(texts, 1);
+  const auto put = [&](int i, std::uint64_t word) __attribute__((always_inline)) {
+    text[0] = between;
+    text[1] = '-';
+    text += 1 + (negatives >> i & 1);
+    Store8(text, word);  // the count lands past the text, in scratch
+    text += word >> 56;
+  };
+  put(0, static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)));
+  put(1, static_cast<std::uint64_t>(_mm_extract_epi64(low, 1)));
+  put(2, static_cast<std::uint64_t>(_mm_cvtsi128_si64(high)));
+  put(3, static_cast<std::uint64_t>(_mm_extract_epi64(high, 1)));
+  return text;
+}
+
+// Groups of eight (two of four, the second's arithmetic overlapping the
+// first's stores), `values` moved past them.
+[[gnu::target("avx2")]] char* FourWideInts(char* text, const std::int32_t*& values, std::size_t groups,
+                                           char between) {
+  for (; groups != 0; --groups, values += 8) {
+    __m256i first, second;
+    int firstNegatives, secondNegatives;
+    if (!FourIntTexts(values, first, firstNegatives) || !FourIntTexts(values + 4, second, secondNegatives))
+        [[unlikely]] {
+      for (int i = 0; i < 8; ++i) {
+        *text = between;
+        text = WriteInteger(text + 1, values[i]);
+      }
+      continue;
+    }
+    text = PutFourInts(text, first, firstNegatives, between);
+    text = PutFourInts(text, second, secondNegatives, between);
+  }
+  return text;
+}
+#endif
+
+char* WriteInts(char* text, const std::int32_t* values, std::size_t count, char between, bool leading,
+                bool fourWide) {
   if (count == 0) return text;
   if (!leading) text = WriteInteger(text, *values++), --count;
+#if KELVRML_FOUR_WIDE
+  if (fourWide && count >= 8 && HasFourWide()) {
+    text = FourWideInts(text, values, count / 8, between);
+    count %= 8;
+  }
+#endif
 #if defined(__SSE2__)
   // Two at a time while both are below 10^8 in magnitude, as indices are.
   for (; count >= 2; count -= 2, values += 2) {

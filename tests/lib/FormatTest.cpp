@@ -127,6 +127,30 @@ TEST_F(Format, IntegersAgreeWithToChars) {
     check(v);
 }
 
+// Integer lists, four at a time or not, with every digit count, both signs,
+// the extremes and runs of large values among small ones.
+TEST_F(Format, IntegerListsAgreeWithToChars) {
+  std::vector<std::int32_t> values;
+  for (std::int32_t v = -1000; v <= 1000; ++v) values.push_back(v);
+  std::mt19937 random(5);
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(static_cast<std::int32_t>(random()) >> (random() % 32));  // every magnitude
+  for (std::int32_t power = 1; power <= 100000000; power *= 10)
+    values.insert(values.end(), {power - 1, power, -power, 1 - power, 3, 2, 1, 0});
+  values.insert(values.end(), {2147483647, -2147483647 - 1, 0, 1, 2, 3, 4, 5, 6, 7});
+  std::string expected;
+  for (std::int32_t v : values) {
+    char text[16];
+    expected += expected.empty() ? "" : ",";
+    expected.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+  }
+  std::vector<char> list(values.size() * detail::kMaxIntItem);
+  for (bool fourWide : {false, true})
+    EXPECT_EQ(std::string(list.data(), detail::WriteInts(list.data(), values.data(), values.size(), ',', false, fourWide)),
+              expected)
+        << "four wide " << fourWide;
+}
+
 // The fast formatter against the simple exact reference at every precision,
 // in both forms: random bit patterns, everyday decimals, and the doubles next
 // to ties, where the fast path's safety margins decide. format_exactness is

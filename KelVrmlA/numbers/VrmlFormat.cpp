@@ -1472,6 +1472,9 @@ template <int kDigits, bool kColors, bool kChecked>
                                                                  const FourWide& c, const RealForm& form) {
   const __m128i low = _mm256_castsi256_si128(places), high = _mm256_extracti128_si256(places, 1);
   const __m128i lowE = _mm256_castsi256_si128(e), highE = _mm256_extracti128_si256(e, 1);
+  // The signs of the lanes that are not refused; color components there
+  // lie in 0..1.
+  const int negatives = kColors || kDigits == 2 ? 0 : _mm256_movemask_pd(_mm256_loadu_pd(values));
   const auto put = [&](int i, long long place, long long exponent) __attribute__((always_inline)) {
     text[0] = separators[i];
     const double value = kColors ? ColorComponent(values[i]) : values[i];
@@ -1484,9 +1487,10 @@ template <int kDigits, bool kColors, bool kChecked>
       Store8(text + 1, word);
       text += word >> 56;
     } else {
-      const bool negative = std::signbit(value);
-      const RealDigits digits{static_cast<std::uint64_t>(place), static_cast<int>(exponent), negative};
-      text = PutRealDigits<true, kDigits>(text + 1, value, digits, form);
+      const int negative = negatives >> i & 1;
+      text[1] = '-';
+      text = LayoutDigits(text + 1 + negative, static_cast<std::uint64_t>(place), static_cast<int>(exponent),
+                          form.shortLeads[negative], form, form.precision);
     }
   };
   // Unrolled by hand, so that each lane goes to the text through

@@ -1819,9 +1819,13 @@ namespace {
       _mm256_set1_epi8('0'));
   // 1 + the powers of ten from 10 to 10^6 that m reaches (the compares
   // give -1 each).
-  __m128i count = _mm_set1_epi32(1);
-  for (int power = 10; power <= 1000000; power *= 10)
-    count = _mm_sub_epi32(count, _mm_cmpgt_epi32(m, _mm_set1_epi32(power - 1)));
+  const auto reaches = [&m](int power) __attribute__((always_inline)) {
+    return _mm_cmpgt_epi32(m, _mm_set1_epi32(power - 1));
+  };
+  const __m128i count = _mm_sub_epi32(
+      _mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(1), _mm_add_epi32(reaches(10), reaches(100))),
+                    _mm_add_epi32(reaches(1000), reaches(10000))),
+      _mm_add_epi32(reaches(100000), reaches(1000000)));
   const __m256i wideCount = _mm256_cvtepu32_epi64(count);
   texts = _mm256_or_si256(
       _mm256_srlv_epi64(chars, _mm256_sub_epi64(_mm256_set1_epi64x(64), _mm256_slli_epi64(wideCount, 3))),
@@ -1854,8 +1858,9 @@ namespace {
   for (; groups != 0; --groups, values += 8) {
     __m256i first, second;
     int firstNegatives, secondNegatives;
-    if (!FourIntTexts(values, first, firstNegatives) || !FourIntTexts(values + 4, second, secondNegatives))
-        [[unlikely]] {
+    const bool firstFits = FourIntTexts(values, first, firstNegatives);
+    const bool secondFits = FourIntTexts(values + 4, second, secondNegatives);
+    if (!(firstFits & secondFits)) [[unlikely]] {
       for (int i = 0; i < 8; ++i) {
         *text = between;
         text = WriteInteger(text + 1, values[i]);

@@ -633,19 +633,9 @@ template <int kDigits>
 // scientific notation at p, which the sign has been written in front of.
 // `lead` is 1 where the short form drops the zero of "0.", else 2. Whole
 // words are stored; bytes after the end are scratch.
-[[gnu::always_inline]] inline char* LayoutDigits(char* p, std::uint64_t values, int e, int lead,
-                                                 const detail::RealForm& form, int precision) {
-  const int count = SignificantDigits(values);  // values is not 0
-  const std::uint64_t chars = values | kZeroChars;
-  if (static_cast<unsigned>(e + 3) > static_cast<unsigned>(precision + 3)) [[unlikely]] {  // d.dddE-x
-    p[0] = static_cast<char>(chars);
-    p[1] = form.separator;
-    Store8(p + 2, chars >> 8);
-    p += count > 1 ? count + 1 : 1;
-    const std::uint64_t exponent = kExponentTexts[static_cast<std::size_t>(e - 1 - kMinPower)];
-    Store8(p, exponent);
-    return p + (exponent >> 56);
-  }
+// The fixed notation of LayoutDigits (-3 <= e <= precision).
+[[gnu::always_inline]] inline char* LayoutFixed(char* p, std::uint64_t chars, int count, int e, int lead,
+                                                const detail::RealForm& form) {
   // Below 1: "0." or ".", as many zeros as -e, then the digits. From 1:
   // the first e digits, then the separator and the rest, or the digits and
   // zeros up to e. Two stores either way, after a branch: measured, it
@@ -660,6 +650,22 @@ template <int kDigits>
   Store8(p, chars);
   Store8(p + e, form.separatorByte | ((chars >> (8 * e - 8)) >> 8) << 8);
   return p + (count > e ? count + 1 : e);
+}
+
+[[gnu::always_inline]] inline char* LayoutDigits(char* p, std::uint64_t values, int e, int lead,
+                                                 const detail::RealForm& form, int precision) {
+  const int count = SignificantDigits(values);  // values is not 0
+  const std::uint64_t chars = values | kZeroChars;
+  if (static_cast<unsigned>(e + 3) > static_cast<unsigned>(precision + 3)) [[unlikely]] {  // d.dddE-x
+    p[0] = static_cast<char>(chars);
+    p[1] = form.separator;
+    Store8(p + 2, chars >> 8);
+    p += count > 1 ? count + 1 : 1;
+    const std::uint64_t exponent = kExponentTexts[static_cast<std::size_t>(e - 1 - kMinPower)];
+    Store8(p, exponent);
+    return p + (exponent >> 56);
+  }
+  return LayoutFixed(p, chars, count, e, lead, form);
 }
 
 // The decimal exponent e of 2^(biased - 1023), 10^(e-1) <= 2^b < 10^e, as
@@ -1321,7 +1327,7 @@ struct FourWide {
       upperMinusOne, rowOffset, rowStep, tooLongE, eSpan, indexOffset;
   __m256d half, nearHalf;
   __m128i toDigits, toEight;
-  __m256i bytesReversed;
+  __m256i bytesReversed, leastFixedE, greatestFixedE;
   const double* powers;
   const std::uint64_t* words;
 
@@ -1343,6 +1349,9 @@ struct FourWide {
     // Within each 8-byte lane, the last byte first.
     bytesReversed = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
                                      15, 14, 13, 12, 11, 10, 9, 8);
+    // Fixed notation: -3 <= e <= precision.
+    leastFixedE = _mm256_set1_epi64x(-3);
+    greatestFixedE = _mm256_set1_epi64x(form.precision);
     powers = kPow10.values.data();
     // TwoDigitTexts::Row: the positive row, plus the step to 2 for a
     // negative value.
@@ -1459,7 +1468,10 @@ template <bool kColors>
                                         _mm256_set1_epi16(0xF));
   x = _mm256_add_epi16(x, _mm256_mullo_epi16(tens, _mm256_set1_epi16((1 << 8) - 10)));
   digitValues = _mm256_shuffle_epi8(x, c.bytesReversed);
-  return _mm256_movemask_pd(_mm256_castsi256_pd(r.refused));
+  // Scientific notation, rare in lists, one at a time.
+  const __m256i scientific =
+      _mm256_or_si256(_mm256_cmpgt_epi64(c.leastFixedE, e), _mm256_cmpgt_epi64(e, c.greatestFixedE));
+  return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_or_si256(r.refused, scientific)));
 }
 
 // The texts of four values after their separators; the lanes in `refused`
@@ -1488,9 +1500,10 @@ template <int kDigits, bool kColors, bool kChecked>
       text += word >> 56;
     } else {
       const int negative = negatives >> i & 1;
+      const auto digits = static_cast<std::uint64_t>(place);
       text[1] = '-';
-      text = LayoutDigits(text + 1 + negative, static_cast<std::uint64_t>(place), static_cast<int>(exponent),
-                          form.shortLeads[negative], form, form.precision);
+      text = LayoutFixed(text + 1 + negative, digits | kZeroChars, SignificantDigits(digits),
+                         static_cast<int>(exponent), form.shortLeads[negative], form);
     }
   };
   // Unrolled by hand, so that each lane goes to the text through

@@ -14,8 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Lists of one or two digits four at a time where the processor has AVX2,
-// found when the program runs; the rest of the library needs none of it.
+// Lists of reals of 1 to 8 digits and of integers four at a time where the
+// processor has AVX2, found when the program runs; the rest of the library
+// needs none of it.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KELVRML_FOUR_WIDE 1
 #include <immintrin.h>
@@ -1327,7 +1328,7 @@ struct FourWide {
       upperMinusOne, rowOffset, rowStep, tooLongE, eSpan, indexOffset;
   __m256d half, nearHalf;
   __m128i toDigits, toEight;
-  __m256i bytesReversed, leastFixedE, greatestFixedE;
+  __m256i leastFixedE, greatestFixedE;
   const double* powers;
   const std::uint64_t* words;
 
@@ -1346,9 +1347,6 @@ struct FourWide {
     nearHalf = _mm256_set1_pd(form.nearHalf);
     toDigits = _mm_set1_epi32(static_cast<int>(form.toDigits));
     toEight = _mm_set1_epi32(static_cast<int>(kIntPow10[static_cast<std::size_t>(8 - form.precision)]));
-    // Within each 8-byte lane, the last byte first.
-    bytesReversed = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                     15, 14, 13, 12, 11, 10, 9, 8);
     // Fixed notation: -3 <= e <= precision.
     leastFixedE = _mm256_set1_epi64x(-3);
     greatestFixedE = _mm256_set1_epi64x(form.precision);
@@ -1447,18 +1445,11 @@ template <bool kColors>
   return _mm256_movemask_pd(_mm256_castsi256_pd(refused));
 }
 
-// Three to eight digits: four values' digit values (EightDigitValues of the
-// digits widened to 8, on four lanes) and exponents, and the mask of the
-// lanes refused; 0 when none.
-template <bool kColors>
-[[gnu::target("avx2"), gnu::always_inline]] inline int FourDigits(const double* values, const FourWide& c,
-                                                                  __m256i& digitValues, __m256i& e) {
-  const FourRounded r = RoundFour<false, kColors>(values, c);
-  e = r.e;
-  // As EightDigitValues: 10^4 apart in the 32-bit halves, then 100 in the
-  // 16-bit quarters, then 10 in the bytes; each quotient a multiplication
-  // by a reciprocal that is exact for the range.
-  const __m256i n = _mm256_cvtepu32_epi64(_mm_mullo_epi32(r.whole, c.toEight));
+// EightDigitValues on four 64-bit lanes (each below 10^8): 10^4 apart in the
+// 32-bit halves, then 100 in the 16-bit quarters, then 10 in the bytes, each
+// quotient a multiplication by a reciprocal that is exact for the range;
+// then the bytes of each lane reversed.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i FourEightDigitValues(__m256i n) {
   const __m256i tenThousands = _mm256_srli_epi64(_mm256_mul_epu32(n, _mm256_set1_epi64x(0xD1B71759)), 45);
   __m256i x = _mm256_add_epi64(n, _mm256_sub_epi64(_mm256_slli_epi64(tenThousands, 32),
                                                    _mm256_mul_epu32(tenThousands, _mm256_set1_epi64x(10000))));
@@ -1467,7 +1458,19 @@ template <bool kColors>
   const __m256i tens = _mm256_and_si256(_mm256_srli_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(103)), 10),
                                         _mm256_set1_epi16(0xF));
   x = _mm256_add_epi16(x, _mm256_mullo_epi16(tens, _mm256_set1_epi16((1 << 8) - 10)));
-  digitValues = _mm256_shuffle_epi8(x, c.bytesReversed);
+  return _mm256_shuffle_epi8(x, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4,
+                                                 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
+}
+
+// Three to eight digits: four values' digit values (EightDigitValues of the
+// digits widened to 8, on four lanes) and exponents, and the mask of the
+// lanes refused; 0 when none.
+template <bool kColors>
+[[gnu::target("avx2"), gnu::always_inline]] inline int FourDigits(const double* values, const FourWide& c,
+                                                                  __m256i& digitValues, __m256i& e) {
+  const FourRounded r = RoundFour<false, kColors>(values, c);
+  e = r.e;
+  digitValues = FourEightDigitValues(_mm256_cvtepu32_epi64(_mm_mullo_epi32(r.whole, c.toEight)));
   // Scientific notation, rare in lists, one at a time.
   const __m256i scientific =
       _mm256_or_si256(_mm256_cmpgt_epi64(c.leastFixedE, e), _mm256_cmpgt_epi64(e, c.greatestFixedE));
@@ -1817,19 +1820,7 @@ namespace {
   const __m128i m = _mm_abs_epi32(v);  // -2^31 stays 2^31, as unsigned
   const __m128i limit = _mm_set1_epi32(9999999);
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_max_epu32(m, limit), limit)) != 0xFFFF) return false;
-  const __m256i n = _mm256_cvtepu32_epi64(m);
-  const __m256i tenThousands = _mm256_srli_epi64(_mm256_mul_epu32(n, _mm256_set1_epi64x(0xD1B71759)), 45);
-  __m256i x = _mm256_add_epi64(n, _mm256_sub_epi64(_mm256_slli_epi64(tenThousands, 32),
-                                                   _mm256_mul_epu32(tenThousands, _mm256_set1_epi64x(10000))));
-  const __m256i hundreds = _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(10486)), 20);
-  x = _mm256_add_epi32(x, _mm256_mullo_epi32(hundreds, _mm256_set1_epi32((1 << 16) - 100)));
-  const __m256i tens = _mm256_and_si256(_mm256_srli_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(103)), 10),
-                                        _mm256_set1_epi16(0xF));
-  x = _mm256_add_epi16(x, _mm256_mullo_epi16(tens, _mm256_set1_epi16((1 << 8) - 10)));
-  const __m256i chars = _mm256_or_si256(
-      _mm256_shuffle_epi8(x, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
-                                              2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8)),
-      _mm256_set1_epi8('0'));
+  const __m256i chars = _mm256_or_si256(FourEightDigitValues(_mm256_cvtepu32_epi64(m)), _mm256_set1_epi8('0'));
   // 1 + the powers of ten from 10 to 10^6 that m reaches (the compares
   // give -1 each).
   const auto reaches = [&m](int power) __attribute__((always_inline)) {

@@ -1,6 +1,7 @@
 // The number forms against std::to_chars and snprintf, in the same run, on
 // wave heights, uniform values in -1000..1000, a mix with small values and a
-// face set's indices; and a long vector list written whole. The library's
+// face set's indices; colors and points as triples; and a long vector list
+// written whole. The library's
 // writers run as the encoders run them: a form made once per write, a list
 // written in one call. Precision 0 (the shortest text of the float) stands
 // beside std::to_chars of the float.
@@ -144,19 +145,6 @@ const std::vector<double>& GradientColors() {
   return values;
 }
 
-// Color triples in one call, components counted as items.
-void ColorList(benchmark::State& state, int precision) {
-  const std::vector<double>& values = GradientColors();
-  std::vector<char> out(values.size() * detail::RealForm::kMaxListItem);
-  const detail::RealForm form(precision, '.');
-  for (auto _ : state) {
-    char* p = form.ShortTriples(out.data(), values.data(), values.size() / 3, ',', false, true);
-    benchmark::DoNotOptimize(p);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
-}
-
 // A face set's points: a 200 x 200 grid of x and z with wave heights.
 const std::vector<double>& GridPoints() {
   static const std::vector<double> values = [] {
@@ -169,13 +157,13 @@ const std::vector<double>& GridPoints() {
   return values;
 }
 
-// Points in one call, coordinates counted as items.
-void PointList(benchmark::State& state, int precision) {
-  const std::vector<double>& values = GridPoints();
+// Triples in one call (colors or points), numbers counted as items.
+void Triples(benchmark::State& state, const std::vector<double>& (*inputs)(), int precision, bool colors) {
+  const std::vector<double>& values = inputs();
   std::vector<char> out(values.size() * detail::RealForm::kMaxListItem);
   const detail::RealForm form(precision, '.');
   for (auto _ : state) {
-    char* p = form.ShortTriples(out.data(), values.data(), values.size() / 3, ',', false, false);
+    char* p = form.ShortTriples(out.data(), values.data(), values.size() / 3, ',', false, colors);
     benchmark::DoNotOptimize(p);
     benchmark::ClobberMemory();
   }
@@ -252,11 +240,11 @@ BENCHMARK_CAPTURE(List, Wave_List0, WaveHeights, 0);
 BENCHMARK_CAPTURE(List, Mixed_List0, Mixed, 0);
 BENCHMARK_CAPTURE(Ints, Indices, detail::WriteInt);
 BENCHMARK(IntList);
-BENCHMARK_CAPTURE(ColorList, Colors2, 2);
-BENCHMARK_CAPTURE(ColorList, Colors6, 6);
-BENCHMARK_CAPTURE(PointList, Points2, 2);
-BENCHMARK_CAPTURE(PointList, Points6, 6);
-BENCHMARK_CAPTURE(PointList, Points17, 17);
+BENCHMARK_CAPTURE(Triples, Colors2, GradientColors, 2, true);
+BENCHMARK_CAPTURE(Triples, Colors6, GradientColors, 6, true);
+BENCHMARK_CAPTURE(Triples, Points2, GridPoints, 2, false);
+BENCHMARK_CAPTURE(Triples, Points6, GridPoints, 6, false);
+BENCHMARK_CAPTURE(Triples, Points17, GridPoints, 17, false);
 BENCHMARK_CAPTURE(Ints, Indices_ToChars, IntToChars);
 
 // GetText of a vector list: points per second, and linear in the count.

@@ -1,10 +1,9 @@
 // The number forms against std::to_chars and snprintf, in the same run, on
 // wave heights, uniform values in -1000..1000, a mix with small values and a
 // face set's indices; colors and points as triples; and a long vector list
-// written whole. The library's
-// writers run as the encoders run them: a form made once per write, a list
-// written in one call. Precision 0 (the shortest text of the float) stands
-// beside std::to_chars of the float.
+// written whole. The library's writers run as the encoders run them: a form
+// made once per write, a list written in one call. Precision 0 (the shortest
+// text of the float) stands beside std::to_chars of the float.
 #include <benchmark/benchmark.h>
 
 #include <charconv>

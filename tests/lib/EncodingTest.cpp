@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CollectingSink.h"
 #include "KelVrmlA/KelVrmlA.h"
 
 using namespace KelVrmlA;
@@ -244,21 +245,12 @@ TEST(Encodings, GzipSinkKeepsEveryByteAtEveryLevel) {
       {"one chunk and a byte", numbers.substr(0, kChunk + 1)},
       {"noise between numbers, three chunks", numbers.substr(0, kChunk) + noise + numbers.substr(0, kChunk + kChunk / 2)},
   };
-  // What the sink is handed: the bytes, and the largest piece.
-  struct Pieces : TVrmlSink {
-    std::string bytes;
-    std::size_t largest = 0;
-    void Write(const char* data, std::size_t size) override {
-      bytes.append(data, size);
-      largest = std::max(largest, size);
-    }
-  };
   for (const Case& c : cases) {
     for (int level = 1; level <= 9; ++level) {
       std::string oneThread;
       for (bool secondThread : {false, true}) {
         if (secondThread && level != 2 && level != 9) continue;
-        Pieces out;
+        CollectingSink out;
         TVrmlGzipSink gzip(out, level, secondThread);
         // Pieces of 1, 1000 and 70000 bytes in turn.
         std::size_t at = 0;

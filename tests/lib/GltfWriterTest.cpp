@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CollectingSink.h"
 #include "GltfRead.h"
 #include "KelVrmlA/KelVrmlA.h"
 #include "test_files.h"
@@ -83,15 +84,7 @@ TEST(GltfFile, BinaryAndJsonFormsHoldTheSameDataInPieces) {
   for (int i = 0; i < 30000; ++i) points->GetCoord()->GetPoint()->Add(i, i % 7, -i * 0.5);
   file.AddShape()->GetGeometry()->SetKind(TVrmlGeometryKind::Sphere);
 
-  struct Pieces : TVrmlSink {
-    void Write(const char* data, std::size_t size) override {
-      largest = std::max(largest, size);
-      bytes.append(data, size);
-    }
-    std::size_t largest = 0;
-    std::string bytes;
-  };
-  Pieces glb, gltf;
+  CollectingSink glb, gltf;
   file.Save(glb, Glb());
   TVrmlWriteOptions json;
   json.Encoding = TVrmlEncoding::GltfJson;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CollectingSink.h"
 #include "KelVrmlA/KelVrmlA.h"
 #include "html/ViewerFiles.h"
 #include "test_files.h"
@@ -116,16 +117,9 @@ TEST(HtmlPage, HoldsTheScenesXmlByteForByteWhateverItsTextsHold) {
                                       return indented;
                                     }()}) {
     xml.Indent = options.Indent;
-    struct Pieces : TVrmlSink {
-      std::string text;
-      std::size_t largest = 0;
-      void Write(const char* data, std::size_t size) override {
-        text.append(data, size);
-        largest = std::max(largest, size);
-      }
-    } pieces;
+    CollectingSink pieces;
     file.Save(pieces, options);
-    const std::string& page = pieces.text;
+    const std::string& page = pieces.bytes;
     EXPECT_LE(pieces.largest, TVrmlSink::kMaxPiece);
     EXPECT_EQ(Unescaped(Between(page, "<div id=\"kel-scene\" hidden>", "</div>")), file.GetText(xml));
     // Nothing of the scene's texts starts markup: the page's only script

@@ -1540,6 +1540,24 @@ template <int kDigits, bool kColors, int kPatterns>
                                              const TwoDigitTexts* texts) {
   const FourWide c(form, texts);
   std::size_t pattern = 0;
+  if constexpr (kPatterns == 3) {
+    // Triples: three groups at a time, so that each has its separators fixed.
+    for (; groups >= 3; groups -= 3, values += 12) {
+      __m256i places[3], e[3];
+      const int refused0 = FourOf<kDigits, kColors>(values, c, places[0], e[0]);
+      const int refused1 = FourOf<kDigits, kColors>(values + 4, c, places[1], e[1]);
+      const int refused2 = FourOf<kDigits, kColors>(values + 8, c, places[2], e[2]);
+      if ((refused0 | refused1 | refused2) == 0) [[likely]] {
+        text = PutFour<kDigits, kColors, false>(text, values, places[0], e[0], 0, separators[0], c, form);
+        text = PutFour<kDigits, kColors, false>(text, values + 4, places[1], e[1], 0, separators[1], c, form);
+        text = PutFour<kDigits, kColors, false>(text, values + 8, places[2], e[2], 0, separators[2], c, form);
+      } else {
+        text = PutFour<kDigits, kColors, true>(text, values, places[0], e[0], refused0, separators[0], c, form);
+        text = PutFour<kDigits, kColors, true>(text, values + 4, places[1], e[1], refused1, separators[1], c, form);
+        text = PutFour<kDigits, kColors, true>(text, values + 8, places[2], e[2], refused2, separators[2], c, form);
+      }
+    }
+  }
   for (; groups >= 2; groups -= 2, values += 8) {
     __m256i firstPlaces, firstE, secondPlaces, secondE;
     const int firstRefused = FourOf<kDigits, kColors>(values, c, firstPlaces, firstE);

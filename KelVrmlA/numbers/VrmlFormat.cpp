@@ -1531,54 +1531,48 @@ template <int kDigits, bool kColors>
   }
 }
 
-// Groups of four values, each after its separator (the pattern repeats
-// every kPatterns groups): two groups' arithmetic, then their stores, so
-// that the second's overlaps the first's.
+// kGroups groups of four values at `values`, each after its separators:
+// all their arithmetic first, then their stores, so that a later group's
+// work overlaps an earlier one's stores.
+template <int kDigits, bool kColors, int kGroups, int kPatterns>
+[[gnu::target("avx2"), gnu::always_inline]] inline char* WriteGroups(char* text, const double* values,
+                                                                     const char (&separators)[kPatterns][4],
+                                                                     const FourWide& c, const RealForm& form) {
+  __m256i places[kGroups], e[kGroups];
+  int refused[kGroups];
+  int anyRefused = 0;
+#pragma GCC unroll 3
+  for (int k = 0; k < kGroups; ++k)
+    anyRefused |= refused[k] = FourOf<kDigits, kColors>(values + 4 * k, c, places[k], e[k]);
+  if (anyRefused == 0) [[likely]] {
+#pragma GCC unroll 3
+    for (int k = 0; k < kGroups; ++k)
+      text = PutFour<kDigits, kColors, false>(text, values + 4 * k, places[k], e[k], 0, separators[k % kPatterns], c,
+                                              form);
+  } else {
+#pragma GCC unroll 3
+    for (int k = 0; k < kGroups; ++k)
+      text = PutFour<kDigits, kColors, true>(text, values + 4 * k, places[k], e[k], refused[k],
+                                             separators[k % kPatterns], c, form);
+  }
+  return text;
+}
+
+// Groups of four values, each after its separators (the pattern repeats
+// every kPatterns groups; triples come in whole patterns of three): two
+// groups at a time, or three for triples, so that each group's separators
+// are fixed.
 template <int kDigits, bool kColors, int kPatterns>
 [[gnu::target("avx2")]] char* FourWideGroups(char* text, const double* values, std::size_t groups,
                                              const char (&separators)[kPatterns][4], const RealForm& form,
                                              const TwoDigitTexts* texts) {
+  static_assert(kPatterns == 1 || kPatterns == 3);
+  constexpr int kAtOnce = kPatterns == 3 ? 3 : 2;
   const FourWide c(form, texts);
-  std::size_t pattern = 0;
-  if constexpr (kPatterns == 3) {
-    // Triples: three groups at a time, so that each has its separators fixed.
-    for (; groups >= 3; groups -= 3, values += 12) {
-      __m256i places[3], e[3];
-      const int refused0 = FourOf<kDigits, kColors>(values, c, places[0], e[0]);
-      const int refused1 = FourOf<kDigits, kColors>(values + 4, c, places[1], e[1]);
-      const int refused2 = FourOf<kDigits, kColors>(values + 8, c, places[2], e[2]);
-      if ((refused0 | refused1 | refused2) == 0) [[likely]] {
-        text = PutFour<kDigits, kColors, false>(text, values, places[0], e[0], 0, separators[0], c, form);
-        text = PutFour<kDigits, kColors, false>(text, values + 4, places[1], e[1], 0, separators[1], c, form);
-        text = PutFour<kDigits, kColors, false>(text, values + 8, places[2], e[2], 0, separators[2], c, form);
-      } else {
-        text = PutFour<kDigits, kColors, true>(text, values, places[0], e[0], refused0, separators[0], c, form);
-        text = PutFour<kDigits, kColors, true>(text, values + 4, places[1], e[1], refused1, separators[1], c, form);
-        text = PutFour<kDigits, kColors, true>(text, values + 8, places[2], e[2], refused2, separators[2], c, form);
-      }
-    }
-  }
-  for (; groups >= 2; groups -= 2, values += 8) {
-    __m256i firstPlaces, firstE, secondPlaces, secondE;
-    const int firstRefused = FourOf<kDigits, kColors>(values, c, firstPlaces, firstE);
-    const int secondRefused = FourOf<kDigits, kColors>(values + 4, c, secondPlaces, secondE);
-    const char(&firstSeparators)[4] = separators[pattern];
-    pattern = pattern + 1 == kPatterns ? 0 : pattern + 1;
-    const char(&secondSeparators)[4] = separators[pattern];
-    pattern = pattern + 1 == kPatterns ? 0 : pattern + 1;
-    if ((firstRefused | secondRefused) == 0) [[likely]] {
-      text = PutFour<kDigits, kColors, false>(text, values, firstPlaces, firstE, 0, firstSeparators, c, form);
-      text = PutFour<kDigits, kColors, false>(text, values + 4, secondPlaces, secondE, 0, secondSeparators, c, form);
-    } else {
-      text = PutFour<kDigits, kColors, true>(text, values, firstPlaces, firstE, firstRefused, firstSeparators, c, form);
-      text = PutFour<kDigits, kColors, true>(text, values + 4, secondPlaces, secondE, secondRefused, secondSeparators, c, form);
-    }
-  }
-  if (groups != 0) {
-    __m256i places, e;
-    const int refused = FourOf<kDigits, kColors>(values, c, places, e);
-    text = PutFour<kDigits, kColors, true>(text, values, places, e, refused, separators[pattern], c, form);
-  }
+  for (; groups >= kAtOnce; groups -= kAtOnce, values += 4 * kAtOnce)
+    text = WriteGroups<kDigits, kColors, kAtOnce>(text, values, separators, c, form);
+  if (groups != 0)  // one group, of a list
+    text = WriteGroups<kDigits, kColors, 1>(text, values, separators, c, form);
   return text;
 }
 #endif

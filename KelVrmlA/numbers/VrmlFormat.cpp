@@ -280,6 +280,15 @@ static_assert(kWidePow10[19 - kMinPow].high == 10000000000000000000ULL && kWideP
 static_assert(kWidePow10[-1 - kMinPow].high == 0xCCCCCCCCCCCCCCCCULL &&
               kWidePow10[-1 - kMinPow].low >= 0xCCCCCCCCCCCCCCCAULL && kWidePow10[-1 - kMinPow].exponent == -131);
 
+// Where the fraction after p digits rounds the 18-digit expansion up:
+// 0.5 - 5 x 10^(p - 19), in 64-bit fixed point, within a unit; the paths
+// that use it leave a far wider margin around it to the exact rounding.
+constexpr std::uint64_t RoundUpLine(int precision) {
+  return (1ULL << 63) -
+         static_cast<std::uint64_t>((Uint128{5} << 64) / kIntPow10[static_cast<std::size_t>(19 - precision)]);
+}
+static_assert(RoundUpLine(17) >> 4 == 0x7333333333333333ULL >> 4);  // 0.45
+
 // Rounding for 14 to 17 digits, where doubles are too short: the magnitude
 // times the power of ten in 192 bits gives the digits and 64 bits of the
 // fraction after them, within 2^-60 of the truth. The 18-digit expansion is
@@ -296,10 +305,7 @@ bool RoundWide(double magnitude, int precision, Rounded& result) {
   // the count of whole digits below shows it and the other is taken.
   int exponent = ((binaryExponent * 78913) >> 18) + 1;
   exponent += static_cast<int>(magnitude >= kPow10[exponent]);
-  // The fraction's lines, 0.5 - 5 x 10^(p - 19) in 64-bit fixed point.
-  static constexpr std::uint64_t kLines[] = {0x7FFCB923A29C779AULL, 0x7FDF3B645A1CAC08ULL,
-                                             0x7EB851EB851EB852ULL, 0x7333333333333333ULL};
-  const std::uint64_t line = kLines[precision - 14];
+  const std::uint64_t line = RoundUpLine(precision);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const WidePow10& power = kWidePow10[static_cast<std::size_t>(precision - exponent - kMinPow)];
     const Uint128 low = static_cast<Uint128>(mantissa) * power.low;
@@ -1247,9 +1253,7 @@ RealForm::RealForm(int digits, char decimalSeparator)
     toDigits = kIntPow10[static_cast<std::size_t>(laidOut - precision)];
     fastLow = kFastLow;
     fastSpan = kFastHigh - kFastLow;
-    // 0.5 - 5 x 10^(precision - 19) in 64-bit fixed point (see RoundWide).
-    halfLine = (1ULL << 63) -
-               static_cast<std::uint64_t>((Uint128{5} << 64) / kIntPow10[static_cast<std::size_t>(19 - precision)]);
+    halfLine = RoundUpLine(precision);
   }
   fourWide = precision >= 1 && precision <= 8 && HasFourWide();
   if (precision >= 1 && precision <= 8) {

@@ -1327,13 +1327,23 @@ const TwoDigitTexts* TextsFor(const RealForm& form) {
 
 #if KELVRML_FOUR_WIDE
 // The constants of the four-wide lists, made once for a run.
+// kPow10 from the largest power down, after kDescendingPad zeros that keep
+// FourWide::scales inside the array.
+constexpr int kDescendingPad = 8;
+constexpr std::array<double, kDescendingPad + kMaxPow - kMinPow + 1> kDescendingPow10 = [] {
+  std::array<double, kDescendingPad + kMaxPow - kMinPow + 1> powers{};
+  for (int k = kMinPow; k <= kMaxPow; ++k) powers[static_cast<std::size_t>(kDescendingPad + kMaxPow - k)] = kPow10[k];
+  return powers;
+}();
+
 struct FourWide {
-  __m256i magnitudeMask, fastLowMinusOne, fastHigh, guessBias, guessOffset, powerOffset, scaleOffset,
+  __m256i magnitudeMask, fastLowMinusOne, fastHigh, guessBias, guessOffset, powerOffset,
       upperMinusOne, rowOffset, rowStep, tooLongE, eSpan, indexOffset;
   __m256d half, nearHalf;
   __m128i toDigits, toEight;
   __m256i leastFixedE, greatestFixedE;
   const double* powers;
+  const double* scales;  // at a lane's place of 10^e: 10^(precision - e), then 10^(precision - e - 1)
   const std::uint64_t* words;
 
   [[gnu::target("avx2")]] FourWide(const RealForm& form, const TwoDigitTexts* texts) {
@@ -1345,7 +1355,6 @@ struct FourWide {
     guessBias = _mm256_set1_epi64x(400LL * (1 << 18) - 1023LL * 78913);
     guessOffset = _mm256_set1_epi64x(399);
     powerOffset = _mm256_set1_epi64x(-kMinPow);
-    scaleOffset = _mm256_set1_epi64x(form.precision - kMinPow);
     upperMinusOne = _mm256_set1_epi64x(static_cast<long long>(form.upper) - 1);
     half = _mm256_set1_pd(0.5);
     nearHalf = _mm256_set1_pd(form.nearHalf);
@@ -1355,6 +1364,7 @@ struct FourWide {
     leastFixedE = _mm256_set1_epi64x(-3);
     greatestFixedE = _mm256_set1_epi64x(form.precision);
     powers = kPow10.values.data();
+    scales = kDescendingPow10.data() + kDescendingPad - form.precision;
     // TwoDigitTexts::Row: the positive row, plus the step to 2 for a
     // negative value.
     rowOffset = _mm256_set1_epi64x((form.shortLeads[0] - 1) * TwoDigitTexts::kRowStride);
@@ -1366,12 +1376,22 @@ struct FourWide {
   }
 };
 
-// Four doubles from four indices: loads, which are faster than the gather
-// instruction on some processors.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Gather(const double* table, __m256i indices) {
-  const __m128i low = _mm256_castsi256_si128(indices), high = _mm256_extracti128_si256(indices, 1);
-  return _mm256_set_pd(table[_mm_extract_epi64(high, 1)], table[_mm_cvtsi128_si64(high)],
-                       table[_mm_extract_epi64(low, 1)], table[_mm_cvtsi128_si64(low)]);
+// The power of ten each lane's magnitude is compared with, and the two
+// scales it may take, loaded from one place per lane (loads, which are
+// faster than the gather instruction on some processors): both scales
+// load beside the comparison instead of after it.
+struct FourPowers {
+  __m256d power, scale, nextScale;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline FourPowers LoadFourPowers(__m256i places, const FourWide& c) {
+  const __m128i low = _mm256_castsi256_si128(places), high = _mm256_extracti128_si256(places, 1);
+  const long long i0 = _mm_cvtsi128_si64(low), i1 = _mm_extract_epi64(low, 1);
+  const long long i2 = _mm_cvtsi128_si64(high), i3 = _mm_extract_epi64(high, 1);
+  const __m256d evenLanes = _mm256_set_m128d(_mm_loadu_pd(c.scales + i2), _mm_loadu_pd(c.scales + i0));
+  const __m256d oddLanes = _mm256_set_m128d(_mm_loadu_pd(c.scales + i3), _mm_loadu_pd(c.scales + i1));
+  return {_mm256_set_pd(c.powers[i3], c.powers[i2], c.powers[i1], c.powers[i0]),
+          _mm256_unpacklo_pd(evenLanes, oddLanes), _mm256_unpackhi_pd(evenLanes, oddLanes)};
 }
 
 // Four values rounded to 1 to 8 digits by ShortRealDigits' arithmetic on
@@ -1410,9 +1430,10 @@ template <bool kInTable, bool kColors>
     outside = _mm256_or_si256(_mm256_cmpgt_epi64(c.fastLowMinusOne, biased), _mm256_cmpgt_epi64(biased, c.fastHigh));
     e = _mm256_andnot_si256(outside, e);  // a power in the table for every lane
   }
-  const __m256d power = Gather(c.powers, _mm256_add_epi64(e, c.powerOffset));
-  e = _mm256_sub_epi64(e, _mm256_castpd_si256(_mm256_cmp_pd(magnitude, power, _CMP_GE_OQ)));
-  const __m256d scale = Gather(c.powers, _mm256_sub_epi64(c.scaleOffset, e));
+  const FourPowers powers = LoadFourPowers(_mm256_add_epi64(e, c.powerOffset), c);
+  const __m256d above = _mm256_cmp_pd(magnitude, powers.power, _CMP_GE_OQ);
+  e = _mm256_sub_epi64(e, _mm256_castpd_si256(above));
+  const __m256d scale = _mm256_blendv_pd(powers.scale, powers.nextScale, above);
   const __m256d up = _mm256_add_pd(_mm256_mul_pd(magnitude, scale), c.half);
   const __m128i whole = _mm256_cvttpd_epi32(up);
   const __m256d fraction = _mm256_sub_pd(up, _mm256_cvtepi32_pd(whole));

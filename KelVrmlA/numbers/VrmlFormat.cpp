@@ -1515,8 +1515,11 @@ template <int kDigits, bool kColors, bool kChecked>
   // The signs of the lanes that are not refused; color components there
   // lie in 0..1.
   const int negatives = kColors || kDigits == 2 ? 0 : _mm256_movemask_pd(_mm256_loadu_pd(values));
+  // Read once: the text's stores could change them for all the compiler knows.
+  std::uint32_t between;
+  std::memcpy(&between, separators, 4);
   const auto put = [&](int i, long long place, long long exponent) __attribute__((always_inline)) {
-    text[0] = separators[i];
+    text[0] = static_cast<char>(between >> 8 * i);
     const double value = kColors ? ColorComponent(values[i]) : values[i];
     if (kChecked && (refused >> i & 1)) {
       text = WriteReal<true, kDigits>(text + 1, value, form);

@@ -1326,7 +1326,6 @@ const TwoDigitTexts* TextsFor(const RealForm& form) {
 }
 
 #if KELVRML_FOUR_WIDE
-// The constants of the four-wide lists, made once for a run.
 // kPow10 from the largest power down, after kDescendingPad zeros that keep
 // FourWide::scales inside the array.
 constexpr int kDescendingPad = 8;
@@ -1336,6 +1335,7 @@ constexpr std::array<double, kDescendingPad + kMaxPow - kMinPow + 1> kDescending
   return powers;
 }();
 
+// The constants of the four-wide lists, made once for a run.
 struct FourWide {
   __m256i magnitudeMask, fastLowMinusOne, fastHigh, guessBias, guessOffset, powerOffset,
       upperMinusOne, rowOffset, rowStep, tooLongE, eSpan, indexOffset;
@@ -1343,7 +1343,8 @@ struct FourWide {
   __m128i toDigits, toEight;
   __m256i leastFixedE, greatestFixedE;
   const double* powers;
-  const double* scales;  // at a lane's place of 10^e: 10^(precision - e), then 10^(precision - e - 1)
+  // At the place of 10^e in powers: 10^(precision - e), then 10^(precision - e - 1).
+  const double* scales;
   const std::uint64_t* words;
 
   [[gnu::target("avx2")]] FourWide(const RealForm& form, const TwoDigitTexts* texts) {

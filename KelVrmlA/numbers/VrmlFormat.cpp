@@ -606,6 +606,13 @@ constexpr std::array<std::uint64_t, kMaxPower - kMinPower + 1> kExponentTexts = 
 
 inline void Store8(char* at, std::uint64_t word) { std::memcpy(at, &word, 8); }
 
+// The exponent of d.ddd x 10^power at p, from kExponentTexts; its end.
+inline char* PutExponentText(char* p, int power) {
+  const std::uint64_t text = kExponentTexts[static_cast<std::size_t>(power - kMinPower)];
+  Store8(p, text);
+  return p + (text >> 56);
+}
+
 constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
 
 // Digits of n, which has exactly `precision` digits (1 to 8), as byte values
@@ -667,10 +674,7 @@ template <int kDigits>
     p[0] = static_cast<char>(chars);
     p[1] = form.separator;
     Store8(p + 2, chars >> 8);
-    p += count > 1 ? count + 1 : 1;
-    const std::uint64_t exponent = kExponentTexts[static_cast<std::size_t>(e - 1 - kMinPower)];
-    Store8(p, exponent);
-    return p + (exponent >> 56);
+    return PutExponentText(p + (count > 1 ? count + 1 : 1), e - 1);
   }
   return LayoutFixed(p, chars, count, e, lead, form);
 }
@@ -1133,10 +1137,7 @@ template <bool kShortForm>
     p[1] = form.separator;
     Store8(p + 2, digits.high);
     Store8(p + 10, digits.low);
-    p += count > 1 ? count + 1 : 1;
-    const std::uint64_t exponent = kExponentTexts[static_cast<std::size_t>(e - 1 - kMinPower)];
-    Store8(p, exponent);
-    return p + (exponent >> 56);
+    return PutExponentText(p + (count > 1 ? count + 1 : 1), e - 1);
   }
   if (e <= 0) {  // 0.000ddd
     const int lead = kShortForm ? form.shortLeads[digits.negative] : 2;
